@@ -4,3 +4,4 @@
 
 #include "Export.h"
 #include "Version.h"
+#include "eci/zueci.h"
