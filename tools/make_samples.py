@@ -1,0 +1,440 @@
+#!/usr/bin/env python3
+"""Builds the compact sample set in test/samples/ with independent encoders.
+
+Encoders: zint (Debian package `zint`) and bwip-js (npm; installed into a temporary
+directory, never into the repository). Each encoder renders a symbol, the symbol is
+reduced to its module grid, and this script renders the grid again at a chosen module
+size with a quiet zone, then applies the variant's transforms (quarter turns, small-angle
+rotation, perspective, blur, noise, uneven lighting). Output is 8-bit grayscale PNG.
+
+The manifest test/samples/manifest.jsonl has one line per image:
+    {"file": "...", "symbols": [{"format": "Code128", "text": "..."}]}
+with `format` the library's format name and `text` the expected Result::text() in the
+default (human-readable) text mode.
+
+Usage:  tools/make_samples.py [--out DIR] [--bwip-dir DIR]
+Needs only the Python standard library, zint and node/npm. The output is deterministic.
+
+To add samples, append entries to SAMPLES below: a file name, the encoder call, the
+expected symbols and the rendering options (see render()).
+"""
+
+import argparse
+import json
+import math
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+# ---------------------------------------------------------------- PNG input/output
+
+
+def png_read(path):
+    """Returns (width, height, rows) with rows as lists of 0..255 gray values."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(path + ": not a PNG file")
+    pos, idat, palette = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos : pos + 8])
+        body = data[pos + 8 : pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if interlace:
+                raise ValueError(path + ": interlaced PNG not supported")
+        elif kind == b"PLTE":
+            palette = [tuple(body[i : i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[ctype]
+    bits = depth * channels
+    stride = (width * bits + 7) // 8
+    bpp = max(1, bits // 8)
+    raw = zlib.decompress(idat)
+    prev = bytearray(stride)
+    rows = []
+    for y in range(height):
+        off = y * (stride + 1)
+        ftype, line = raw[off], bytearray(raw[off + 1 : off + 1 + stride])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if ftype == 1:
+                line[i] = (line[i] + a) & 255
+            elif ftype == 2:
+                line[i] = (line[i] + b) & 255
+            elif ftype == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif ftype == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+        samples = []
+        if depth < 8:
+            for x in range(width):
+                bit = x * depth
+                samples.append((line[bit // 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1))
+        else:
+            samples = list(line) if depth == 8 else [line[i] for i in range(0, len(line), 2)]
+        row = []
+        for x in range(width):
+            if ctype == 3:
+                r, g, b = palette[samples[x]]
+                v = (r * 306 + g * 601 + b * 117 + 512) >> 10
+            elif ctype == 0:
+                v = samples[x] * 255 // ((1 << depth) - 1) if depth < 8 else samples[x]
+            elif ctype == 4:
+                gray, alpha = samples[2 * x], samples[2 * x + 1]
+                v = (gray * alpha + 255 * (255 - alpha)) // 255
+            else:
+                r, g, b = samples[channels * x : channels * x + 3]
+                v = (r * 306 + g * 601 + b * 117 + 512) >> 10
+                if ctype == 6:
+                    alpha = samples[channels * x + 3]
+                    v = (v * alpha + 255 * (255 - alpha)) // 255
+            row.append(v)
+        rows.append(row)
+    return width, height, rows
+
+
+def png_write(path, rows):
+    height, width = len(rows), len(rows[0])
+    raw = b"".join(b"\x00" + bytes(max(0, min(255, int(v))) for v in row) for row in rows)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+# ---------------------------------------------------------------- encoders
+
+
+def encode_zint(tmp, args, text):
+    """Runs zint and returns the path of its PNG."""
+    out = os.path.join(tmp, "zint.png")
+    cmd = ["zint", "--notext", "--scale=1", "-o", out] + list(args) + ["-d", text]
+    proc = subprocess.run(cmd, capture_output=True, text=True)
+    if proc.returncode != 0:
+        raise RuntimeError("zint failed for %r: %s" % (text, proc.stderr.strip() or proc.stdout.strip()))
+    return out
+
+
+BWIP_SCRIPT = """
+const bwipjs = require(process.argv[2]);
+const opts = JSON.parse(process.argv[3]);
+bwipjs.toBuffer(opts).then(png => require('fs').writeFileSync(process.argv[4], png))
+  .catch(e => { console.error(String(e)); process.exit(1); });
+"""
+
+
+def encode_bwip(tmp, bwip_dir, opts):
+    out = os.path.join(tmp, "bwip.png")
+    script = os.path.join(tmp, "bwip.js")
+    with open(script, "w") as f:
+        f.write(BWIP_SCRIPT)
+    full = {"scale": 1, "includetext": False}
+    full.update(opts)
+    module = os.path.join(bwip_dir, "node_modules", "bwip-js")
+    subprocess.run(["node", script, module, json.dumps(full), out], check=True)
+    return out
+
+
+def module_grid(path, linear):
+    """Reduces an encoder's clean render to its grid of modules (1 = dark)."""
+    width, height, rows = png_read(path)
+    dark = [[1 if v < 128 else 0 for v in row] for row in rows]
+    ys = [y for y in range(height) if any(dark[y])]
+    xs = [x for x in range(width) if any(dark[y][x] for y in ys)]
+    x0, x1, y0, y1 = xs[0], xs[-1] + 1, ys[0], ys[-1] + 1
+    dark = [row[x0:x1] for row in dark[y0:y1]]
+
+    def min_run(lines):
+        best = 1 << 30
+        for line in lines:
+            run = 1
+            for i in range(1, len(line) + 1):
+                if i < len(line) and line[i] == line[i - 1]:
+                    run += 1
+                else:
+                    best = min(best, run)
+                    run = 1
+        return best
+
+    if linear:
+        row = dark[len(dark) // 2]
+        m = min_run([row])
+        return [[row[int((i + 0.5) * m)] for i in range(round(len(row) / m))]]
+    m = min(min_run(dark), min_run(list(zip(*dark))))
+    h, w = round(len(dark) / m), round(len(dark[0]) / m)
+    return [[dark[int((j + 0.5) * m)][int((i + 0.5) * m)] for i in range(w)] for j in range(h)]
+
+
+# ---------------------------------------------------------------- rendering
+
+
+def render_grid(grid, module, quiet, bar_height=None):
+    """Draws a module grid; linear grids (one row) get `bar_height` modules of height."""
+    if len(grid) == 1:
+        grid = grid * (bar_height or 30)
+    qh = quiet if bar_height is None else max(4, quiet // 2)
+    w = (len(grid[0]) + 2 * quiet) * module
+    h = (len(grid) + 2 * qh) * module
+    rows = [[255] * w for _ in range(h)]
+    for j, line in enumerate(grid):
+        for i, bit in enumerate(line):
+            if bit:
+                for y in range((j + qh) * module, (j + qh + 1) * module):
+                    r = rows[y]
+                    for x in range((i + quiet) * module, (i + quiet + 1) * module):
+                        r[x] = 0
+    return rows
+
+
+def quarter_turn(rows, degrees):
+    for _ in range((degrees // 90) % 4):
+        rows = [list(r) for r in zip(*rows[::-1])]  # clockwise
+    return rows
+
+
+def bilinear(rows, x, y, fill=255):
+    h, w = len(rows), len(rows[0])
+    if x < 0 or y < 0 or x > w - 1 or y > h - 1:
+        return fill
+    x0, y0 = int(x), int(y)
+    x1, y1 = min(x0 + 1, w - 1), min(y0 + 1, h - 1)
+    fx, fy = x - x0, y - y0
+    top = rows[y0][x0] * (1 - fx) + rows[y0][x1] * fx
+    bot = rows[y1][x0] * (1 - fx) + rows[y1][x1] * fx
+    return top * (1 - fy) + bot * fy
+
+
+def rotate(rows, degrees):
+    """Rotates by a free angle (clockwise) around the centre onto a canvas that holds it all."""
+    a = math.radians(degrees)
+    ca, sa = math.cos(a), math.sin(a)
+    h, w = len(rows), len(rows[0])
+    nw = int(abs(w * ca) + abs(h * sa)) + 2
+    nh = int(abs(w * sa) + abs(h * ca)) + 2
+    cx, cy, ncx, ncy = (w - 1) / 2, (h - 1) / 2, (nw - 1) / 2, (nh - 1) / 2
+    out = []
+    for y in range(nh):
+        dy = y - ncy
+        out.append([bilinear(rows, ca * (x - ncx) + sa * dy + cx, -sa * (x - ncx) + ca * dy + cy) for x in range(nw)])
+    return out
+
+
+def solve_homography(src, dst):
+    """3x3 matrix mapping the four points src onto dst (Gaussian elimination)."""
+    a = []
+    for (x, y), (u, v) in zip(src, dst):
+        a.append([x, y, 1, 0, 0, 0, -u * x, -u * y, u])
+        a.append([0, 0, 0, x, y, 1, -v * x, -v * y, v])
+    n = 8
+    for c in range(n):
+        p = max(range(c, n), key=lambda r: abs(a[r][c]))
+        a[c], a[p] = a[p], a[c]
+        for r in range(n):
+            if r != c:
+                f = a[r][c] / a[c][c]
+                a[r] = [a[r][k] - f * a[c][k] for k in range(n + 1)]
+    h = [a[i][n] / a[i][i] for i in range(n)] + [1.0]
+    return [h[0:3], h[3:6], h[6:9]]
+
+
+def perspective(rows, corners, size):
+    """Maps the image onto the quadrilateral `corners` (tl, tr, br, bl) of a canvas of `size`."""
+    h, w = len(rows), len(rows[0])
+    src = [(0, 0), (w - 1, 0), (w - 1, h - 1), (0, h - 1)]
+    m = solve_homography(corners, src)  # canvas -> source
+    cw, ch = size
+    out = []
+    for y in range(ch):
+        line = []
+        for x in range(cw):
+            d = m[2][0] * x + m[2][1] * y + m[2][2]
+            sx = (m[0][0] * x + m[0][1] * y + m[0][2]) / d
+            sy = (m[1][0] * x + m[1][1] * y + m[1][2]) / d
+            line.append(bilinear(rows, sx, sy))
+        out.append(line)
+    return out
+
+
+def blur(rows, radius):
+    """Box blur (horizontal then vertical) of the given radius."""
+
+    def blur_lines(lines):
+        out = []
+        for line in lines:
+            n = len(line)
+            acc = [0.0]
+            for v in line:
+                acc.append(acc[-1] + v)
+            out.append([(acc[min(n, i + radius + 1)] - acc[max(0, i - radius)]) / (min(n, i + radius + 1) - max(0, i - radius)) for i in range(n)])
+        return out
+
+    rows = blur_lines(rows)
+    return [list(c) for c in zip(*blur_lines([list(c) for c in zip(*rows)]))]
+
+
+def noise(rows, sigma, seed):
+    rnd = random.Random(seed)
+    return [[v + rnd.gauss(0, sigma) for v in row] for row in rows]
+
+
+def lighting(rows, low, high):
+    """Uneven illumination: contrast fades from `high` at the top-left to `low` at the bottom-right."""
+    h, w = len(rows), len(rows[0])
+    out = []
+    for y, row in enumerate(rows):
+        out.append([])
+        for x, v in enumerate(row):
+            t = (x / max(1, w - 1) + y / max(1, h - 1)) / 2
+            scale = high + (low - high) * t
+            out[-1].append(v * scale / 255 + (255 - scale) * 0.3)
+    return out
+
+
+def pad(rows, border, value=255):
+    w = len(rows[0]) + 2 * border
+    return [[value] * w for _ in range(border)] + [[value] * border + list(r) + [value] * border for r in rows] + [[value] * w for _ in range(border)]
+
+
+def render(grid, module=3, quiet=10, bar_height=None, turn=0, angle=0, persp=None, blur_radius=0, sigma=0, shade=None, seed=1):
+    rows = render_grid(grid, module, quiet, bar_height)
+    if turn:
+        rows = quarter_turn(rows, turn)
+    if angle:
+        rows = rotate(rows, angle)
+    if persp:
+        h, w = len(rows), len(rows[0])
+        # persp: (dx_tl, dy_tl, dx_tr, dy_tr, dx_br, dy_br, dx_bl, dy_bl) as fractions of the size
+        margin = int(0.25 * max(w, h))
+        cw, ch = w + 2 * margin, h + 2 * margin
+        base = [(margin, margin), (margin + w, margin), (margin + w, margin + h), (margin, margin + h)]
+        corners = [(bx + persp[2 * i] * w, by + persp[2 * i + 1] * h) for i, (bx, by) in enumerate(base)]
+        rows = perspective(rows, corners, (cw, ch))
+    if shade:
+        rows = lighting(rows, *shade)
+    if blur_radius:
+        rows = blur(rows, blur_radius)
+    if sigma:
+        rows = noise(rows, sigma, seed)
+    return rows
+
+
+# ---------------------------------------------------------------- the sample set
+
+# Each entry: file, encoder ("zint", args, text) or ("bwip", options), expected symbols
+# [(format, text)], whether the symbol is linear, and the rendering options of render().
+GS1_128 = "(01)09521234543213(10)ABC123"
+SAMPLES = [
+    # Code 128
+    ("code128-setb-bwip.png", ("bwip", {"bcid": "code128", "text": "Symbra-128 test"}), [("Code128", "Symbra-128 test")], True, {"module": 3}),
+    ("code128-seta-tab.png", ("zint", ["-b", "20", "--esc"], "TAB\\tSEP"), [("Code128", "TAB\tSEP")], True, {"module": 3}),
+    ("code128-setc.png", ("zint", ["-b", "20"], "12345678901234"), [("Code128", "12345678901234")], True, {"module": 2}),
+    ("code128-mixed-bwip.png", ("bwip", {"bcid": "code128", "text": "Order 4711-0815 ok"}), [("Code128", "Order 4711-0815 ok")], True, {"module": 4}),
+    ("code128-gs1.png", ("zint", ["-b", "16", "--gs1parens"], GS1_128), [("Code128", GS1_128)], True, {"module": 3}),
+    ("code128-gs1-bwip.png", ("bwip", {"bcid": "gs1-128", "text": "(01)09521234543213(17)271231"}), [("Code128", "(01)09521234543213(17)271231")], True, {"module": 2}),
+    ("code128-rot90.png", ("zint", ["-b", "20"], "ROT90-code128"), [("Code128", "ROT90-code128")], True, {"module": 3, "turn": 90}),
+    ("code128-rot180.png", ("zint", ["-b", "20"], "upside down 180"), [("Code128", "upside down 180")], True, {"module": 3, "turn": 180}),
+    ("code128-rot270.png", ("bwip", {"bcid": "code128", "text": "ROT270 bwip"}), [("Code128", "ROT270 bwip")], True, {"module": 3, "turn": 270}),
+    ("code128-tilt7.png", ("zint", ["-b", "20"], "tilted 7 deg"), [("Code128", "tilted 7 deg")], True, {"module": 4, "angle": 7}),
+    ("code128-noisy.png", ("zint", ["-b", "20"], "noise+blur 2024"), [("Code128", "noise+blur 2024")], True, {"module": 3, "blur_radius": 1, "sigma": 12, "shade": (150, 255)}),
+    # QR Code
+    ("qr-v1-L-numeric.png", ("zint", ["-b", "58", "--secure=1", "--vers=1"], "0123456789012345"), [("QRCode", "0123456789012345")], False, {"module": 4, "quiet": 4}),
+    ("qr-v2-M-alnum.png", ("zint", ["-b", "58", "--secure=2", "--vers=2"], "HELLO SYMBRA $%*+-./:"), [("QRCode", "HELLO SYMBRA $%*+-./:")], False, {"module": 4, "quiet": 4}),
+    ("qr-v5-Q-byte-bwip.png", ("bwip", {"bcid": "qrcode", "text": "https://example.com/symbra?q=reader&v=5", "eclevel": "Q", "version": "5"}), [("QRCode", "https://example.com/symbra?q=reader&v=5")], False, {"module": 3, "quiet": 4}),
+    ("qr-v7-H-kanji.png", ("zint", ["-b", "58", "--secure=4", "--vers=7"], "東京都千代田区"), [("QRCode", "東京都千代田区")], False, {"module": 3, "quiet": 4}),
+    ("qr-eci-utf8.png", ("zint", ["-b", "58", "--eci=26"], "Grüße, Ελλάδα €"), [("QRCode", "Grüße, Ελλάδα €")], False, {"module": 3, "quiet": 4}),
+    ("qr-v10-M-rot90.png", ("zint", ["-b", "58", "--secure=2", "--vers=10"], "Rotated QR code version 10 with medium error correction level"), [("QRCode", "Rotated QR code version 10 with medium error correction level")], False, {"module": 3, "quiet": 4, "turn": 90}),
+    ("qr-rot23.png", ("bwip", {"bcid": "qrcode", "text": "turned by 23 degrees", "eclevel": "M"}), [("QRCode", "turned by 23 degrees")], False, {"module": 4, "quiet": 4, "angle": 23}),
+    ("qr-photo-perspective.png", ("zint", ["-b", "58", "--secure=2"], "photo-like perspective render"), [("QRCode", "photo-like perspective render")], False,
+     {"module": 5, "quiet": 4, "persp": (0.08, 0.05, -0.04, 0.12, -0.10, -0.02, 0.05, -0.06), "blur_radius": 1, "sigma": 8, "shade": (120, 255), "seed": 7}),
+    # Micro QR Code
+    ("microqr-m1.png", ("zint", ["-b", "97", "--vers=1"], "12345"), [("MicroQRCode", "12345")], False, {"module": 5, "quiet": 2}),
+    ("microqr-m2-L.png", ("zint", ["-b", "97", "--vers=2", "--secure=1"], "AB-123"), [("MicroQRCode", "AB-123")], False, {"module": 5, "quiet": 2}),
+    ("microqr-m4-bwip.png", ("bwip", {"bcid": "microqrcode", "text": "micro-qr bytes", "version": "M4"}), [("MicroQRCode", "micro-qr bytes")], False, {"module": 4, "quiet": 2}),
+    # rMQR Code
+    ("rmqr-r11x43.png", ("bwip", {"bcid": "rectangularmicroqrcode", "text": "RMQR 123", "version": "R11x43"}), [("rMQRCode", "RMQR 123")], False, {"module": 4, "quiet": 2}),
+    ("rmqr-zint.png", ("zint", ["-b", "145"], "rectangular micro QR 2"), [("rMQRCode", "rectangular micro QR 2")], False, {"module": 4, "quiet": 2}),
+]
+
+# Images without any symbol: (file, generator)
+
+
+def negative_noise():
+    rnd = random.Random(11)
+    return [[rnd.randrange(256) for _ in range(240)] for _ in range(180)]
+
+
+def negative_stripes():
+    # irregular vertical stripes and a gradient: bar-like but not any symbology
+    rnd = random.Random(5)
+    widths = [rnd.choice([1, 2, 3, 5, 8, 13]) for _ in range(80)]
+    row, dark = [], True
+    for w in widths:
+        row += [30 if dark else 220] * w
+        dark = not dark
+    return [[min(255, v + y) for v in row[:320]] for y in range(120)]
+
+
+NEGATIVES = [("none-noise.png", negative_noise), ("none-stripes.png", negative_stripes)]
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=os.path.join(here, "..", "test", "samples"))
+    parser.add_argument("--bwip-dir", help="directory with node_modules/bwip-js (default: install into a temp dir)")
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+
+    tmp = tempfile.mkdtemp(prefix="symbra-samples-")
+    try:
+        bwip_dir = args.bwip_dir
+        if bwip_dir is None and any(enc[0] == "bwip" for _, enc, _, _, _ in SAMPLES):
+            bwip_dir = os.path.join(tmp, "npm")
+            os.makedirs(bwip_dir)
+            subprocess.run(["npm", "install", "--silent", "--prefix", bwip_dir, "bwip-js"], check=True)
+        manifest = []
+        for name, enc, symbols, linear, opts in SAMPLES:
+            if enc[0] == "zint":
+                png = encode_zint(tmp, enc[1], enc[2])
+            else:
+                png = encode_bwip(tmp, bwip_dir, enc[1])
+            grid = module_grid(png, linear)
+            opts = dict(opts)
+            if linear:
+                opts.setdefault("bar_height", 30)
+            rows = render(grid, **opts)
+            png_write(os.path.join(args.out, name), rows)
+            manifest.append({"file": name, "symbols": [{"format": f, "text": t} for f, t in symbols]})
+            print(name, len(rows[0]), "x", len(rows), file=sys.stderr)
+        for name, gen in NEGATIVES:
+            png_write(os.path.join(args.out, name), gen())
+            manifest.append({"file": name, "symbols": []})
+        with open(os.path.join(args.out, "manifest.jsonl"), "w", encoding="utf-8") as f:
+            for entry in manifest:
+                f.write(json.dumps(entry, ensure_ascii=False) + "\n")
+    finally:
+        shutil.rmtree(tmp)
+
+
+if __name__ == "__main__":
+    main()
