@@ -2,7 +2,10 @@
 
 // Umbrella header: brings in the whole public API of Symbra.
 
+#include "CharacterSet.h"
+#include "ECI.h"
 #include "Error.h"
 #include "Export.h"
+#include "GS1.h"
 #include "Version.h"
 #include "eci/zueci.h"
