@@ -1,0 +1,184 @@
+#include "BitMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace Symbra {
+
+BitMatrix::BitMatrix(int width, int height)
+	: _width(width)
+	, _height(height)
+	, _bits(Detail::CheckedGridSize(width, height), UNSET_V)
+{
+}
+
+bool BitMatrix::getChecked(int x, int y) const
+{
+	int64_t i = static_cast<int64_t>(y) * _width + x;
+	if (i < 0 || i >= static_cast<int64_t>(_bits.size()))
+		throw std::out_of_range("BitMatrix: position outside the matrix");
+	return _bits[i] != 0;
+}
+
+void BitMatrix::flip(int x, int y)
+{
+	getChecked(x, y);
+	auto& b = _bits[static_cast<size_t>(y) * _width + x];
+	b = !b;
+}
+
+void BitMatrix::flipAll()
+{
+	for (auto& b : _bits) b = b == 0 ? SET_V : UNSET_V;
+}
+
+void BitMatrix::setRegion(int left, int top, int width, int height)
+{
+	if (top < 0 || left < 0) throw std::invalid_argument("BitMatrix::setRegion(): Left and top must be nonnegative");
+	if (height < 1 || width < 1)
+		throw std::invalid_argument("BitMatrix::setRegion(): Height and width must be at least 1");
+	if (static_cast<int64_t>(top) + height > _height || static_cast<int64_t>(left) + width > _width)
+		throw std::invalid_argument("BitMatrix::setRegion(): The region must fit inside the matrix");
+	for (int y = top; y < top + height; ++y)
+		std::fill_n(_bits.begin() + static_cast<size_t>(y) * _width + left, width, SET_V);
+}
+
+void BitMatrix::rotate90()
+{
+	BitMatrix result(_height, _width);
+	for (int y = 0; y < _height; ++y)
+		for (int x = 0; x < _width; ++x)
+			result._bits[static_cast<size_t>(_width - 1 - x) * _height + y] =
+				_bits[static_cast<size_t>(y) * _width + x];
+	*this = std::move(result);
+}
+
+void BitMatrix::rotate180() { std::reverse(_bits.begin(), _bits.end()); }
+
+void BitMatrix::mirror()
+{
+	if (_width == _height) {
+		for (int x = 0; x < _width; ++x)
+			for (int y = x + 1; y < _height; ++y)
+				if (get(x, y) != get(y, x)) {
+					flip(y, x);
+					flip(x, y);
+				}
+		return;
+	}
+	// Not square: the reflection is a transposition with swapped sizes.
+	BitMatrix result(_height, _width);
+	for (int y = 0; y < _height; ++y)
+		for (int x = 0; x < _width; ++x)
+			result._bits[static_cast<size_t>(x) * _height + y] = _bits[static_cast<size_t>(y) * _width + x];
+	*this = std::move(result);
+}
+
+bool BitMatrix::getTopLeftOnBit(int& left, int& top) const
+{
+	auto it = std::find_if(_bits.begin(), _bits.end(), [](data_t b) { return b != 0; });
+	if (it == _bits.end()) return false;
+	int i = static_cast<int>(it - _bits.begin());
+	top = i / _width;
+	left = i % _width;
+	return true;
+}
+
+bool BitMatrix::getBottomRightOnBit(int& right, int& bottom) const
+{
+	auto it = std::find_if(_bits.rbegin(), _bits.rend(), [](data_t b) { return b != 0; });
+	if (it == _bits.rend()) return false;
+	int i = static_cast<int>(_bits.rend() - it) - 1;
+	bottom = i / _width;
+	right = i % _width;
+	return true;
+}
+
+bool BitMatrix::findBoundingBox(int& left, int& top, int& width, int& height, int minSize) const
+{
+	int right, bottom;
+	if (!getTopLeftOnBit(left, top) || !getBottomRightOnBit(right, bottom) || bottom - top + 1 < minSize) return false;
+
+	for (int y = top; y <= bottom; y++) {
+		for (int x = 0; x < left; ++x)
+			if (get(x, y)) {
+				left = x;
+				break;
+			}
+		for (int x = _width - 1; x > right; x--)
+			if (get(x, y)) {
+				right = x;
+				break;
+			}
+	}
+
+	width = right - left + 1;
+	height = bottom - top + 1;
+	return width >= minSize && height >= minSize;
+}
+
+bool BitMatrix::operator==(const BitMatrix& other) const
+{
+	return _width == other._width && _height == other._height &&
+		   std::equal(_bits.begin(), _bits.end(), other._bits.begin(), other._bits.end(),
+					  [](data_t a, data_t b) { return (a != 0) == (b != 0); });
+}
+
+void GetPatternRow(const BitMatrix& matrix, int r, RunRow& res, bool transpose)
+{
+	if (transpose) {
+		const int w = matrix.width();
+		const int h = matrix.height();
+		if (r < 0 || r >= w || h <= 0) return res.assign(1, 0);
+		const auto* bottom = matrix.data() + static_cast<size_t>(h - 1) * w + r;
+		// The end sits one stride in front of the column top; it is only compared, never dereferenced.
+		GetPatternRow(Range<StrideIter<const uint8_t*>>{{bottom, -w}, {bottom - static_cast<ptrdiff_t>(h) * w, -w}},
+					  res);
+	} else {
+		if (r < 0 || r >= matrix.height()) return res.assign(1, 0);
+		GetPatternRow(matrix.row(r), res);
+	}
+}
+
+BitMatrix Inflate(BitMatrix&& input, int width, int height, int quietZone)
+{
+	const int codeWidth = input.width();
+	const int codeHeight = input.height();
+	const int outputWidth = std::max(width, codeWidth + 2 * quietZone);
+	const int outputHeight = std::max(height, codeHeight + 2 * quietZone);
+
+	if (input.width() == outputWidth && input.height() == outputHeight) return std::move(input);
+
+	BitMatrix result(outputWidth, outputHeight);
+	// An empty symbol has no modules to scale: just the blank canvas.
+	if (codeWidth == 0 || codeHeight == 0) return result;
+
+	const int scale = std::min((outputWidth - 2 * quietZone) / codeWidth, (outputHeight - 2 * quietZone) / codeHeight);
+	const int paddingLeft = (outputWidth - (codeWidth * scale)) / 2;
+	const int paddingTop = (outputHeight - (codeHeight * scale)) / 2;
+
+	for (int y = 0; y < codeHeight; ++y)
+		for (int x = 0; x < codeWidth; ++x)
+			if (input.get(x, y)) result.setRegion(paddingLeft + x * scale, paddingTop + y * scale, scale, scale);
+
+	return result;
+}
+
+BitMatrix Deflate(const BitMatrix& input, int width, int height, float top, float left, float subSampling)
+{
+	BitMatrix result(width, height);
+
+	for (int y = 0; y < result.height(); y++) {
+		auto yOffset = static_cast<int>(std::fma(static_cast<float>(y), subSampling, top));
+		for (int x = 0; x < result.width(); x++) {
+			auto xOffset = static_cast<int>(std::fma(static_cast<float>(x), subSampling, left));
+			if (input.get(PointT<int>{xOffset, yOffset})) result.set(x, y);
+		}
+	}
+
+	return result;
+}
+
+} // namespace Symbra

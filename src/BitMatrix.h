@@ -1,0 +1,141 @@
+#pragma once
+
+#include "Export.h"
+#include "Matrix.h"
+#include "PatternRow.h"
+#include "Point.h"
+#include "Range.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace Symbra {
+
+/// A two-dimensional grid of modules, one byte per module: 0 is white (unset), 255 black (set). Every
+/// reader treats any non-zero byte as set. Movable; copying is explicit through copy().
+class SB_EXPORT BitMatrix {
+public:
+	using data_t = uint8_t;
+
+	static constexpr data_t SET_V = 0xff;
+	static constexpr data_t UNSET_V = 0;
+
+private:
+	int _width = 0;
+	int _height = 0;
+	std::vector<data_t> _bits;
+
+	BitMatrix(const BitMatrix&) = default;
+	BitMatrix& operator=(const BitMatrix&) = delete;
+
+	// Checked read of the linear index y * width + x; throws std::out_of_range outside the element range.
+	bool getChecked(int x, int y) const;
+
+public:
+	BitMatrix() = default;
+	BitMatrix(int width, int height);
+	explicit BitMatrix(int dimension)
+		: BitMatrix(dimension, dimension)
+	{
+	}
+
+	BitMatrix(BitMatrix&&) noexcept = default;
+	BitMatrix& operator=(BitMatrix&&) noexcept = default;
+
+	BitMatrix copy() const { return *this; }
+
+	int width() const { return _width; }
+	int height() const { return _height; }
+	bool empty() const { return _bits.empty(); }
+
+	bool get(int x, int y) const { return _bits[static_cast<size_t>(y) * _width + x] != 0; }
+	void set(int x, int y, bool val = true) { _bits[static_cast<size_t>(y) * _width + x] = val ? SET_V : UNSET_V; }
+
+	/// Checked access: throws std::out_of_range when the linear index is outside the matrix.
+	template<typename T>
+	bool get(PointT<T> p) const
+	{
+		return getChecked(static_cast<int>(p.x), static_cast<int>(p.y));
+	}
+
+	template<typename T>
+	bool isIn(PointT<T> p, int border = 0) const
+	{
+		return border <= p.x && p.x < _width - border && border <= p.y && p.y < _height - border;
+	}
+	bool isIn(int x, int y) const { return x >= 0 && x < _width && y >= 0 && y < _height; }
+
+	/// Replaces the module by its logical negation (set -> 0, unset -> 1); checked like get(PointT).
+	void flip(int x, int y);
+
+	/// Replaces every byte by 255 if it is 0, else by 0.
+	void flipAll();
+
+	/// Sets the rectangle of width x height modules at (left, top); throws std::invalid_argument for a
+	/// negative corner, an empty size or a rectangle that does not fit.
+	void setRegion(int left, int top, int width, int height);
+
+	/// Quarter turn counter-clockwise (y pointing down): module (x, y) moves to (y, width - 1 - x).
+	void rotate90();
+	void rotate180();
+
+	/// Reflects the matrix about its main diagonal: (x, y) and (y, x) swap.
+	void mirror();
+
+	/// First set module in row-major order; false if there is none.
+	bool getTopLeftOnBit(int& left, int& top) const;
+	/// Last set module in row-major order; false if there is none.
+	bool getBottomRightOnBit(int& right, int& bottom) const;
+	/// Smallest rectangle holding all set modules; false if none or when smaller than minSize either way.
+	bool findBoundingBox(int& left, int& top, int& width, int& height, int minSize = 1) const;
+
+	Range<data_t*> row(int y) { return {_bits.data() + y * _width, _bits.data() + (y + 1) * _width}; }
+	Range<const data_t*> row(int y) const { return {_bits.data() + y * _width, _bits.data() + (y + 1) * _width}; }
+
+	/// Column x from top to bottom.
+	Range<StrideIter<const data_t*>> col(int x) const
+	{
+		return {{_bits.data() + x, _width}, {_bits.data() + x + _height * _width, _width}};
+	}
+
+	const data_t* data() const { return _bits.data(); }
+	data_t* data() { return _bits.data(); }
+
+	/// Equal size and equal set modules (bytes are compared by their set state).
+	bool operator==(const BitMatrix& other) const;
+};
+
+/// Fills res with the run lengths of row r, or with transpose of column r read from the bottom to the top.
+SB_EXPORT void GetPatternRow(const BitMatrix& matrix, int r, RunRow& res, bool transpose);
+
+/// Scales a symbol up to at least width x height with at least quietZone white modules on each side.
+/// Returns the input unchanged when no scaling or margin is needed.
+SB_EXPORT BitMatrix Inflate(BitMatrix&& input, int width, int height, int quietZone);
+
+/// Samples a width x height grid out of a larger matrix: module (x, y) is read at
+/// (left + x * subSampling, top + y * subSampling). Throws std::out_of_range when a sample is outside.
+SB_EXPORT BitMatrix Deflate(const BitMatrix& input, int width, int height, float top, float left, float subSampling);
+
+/// A matrix of the same size with black where set and white elsewhere.
+template<typename T>
+Matrix<T> ToMatrix(const BitMatrix& in, T black = 0, T white = ~0)
+{
+	Matrix<T> res(in.width(), in.height());
+	for (int y = 0; y < in.height(); ++y)
+		for (int x = 0; x < in.width(); ++x) res.set(x, y, in.get(x, y) ? black : white);
+	return res;
+}
+
+/// Set where the cell equals 1, when on equals 1; else set where the cell does not equal 1.
+template<typename T>
+BitMatrix ToBitMatrix(const Matrix<T>& in, T on)
+{
+	const bool onIsOne = on == static_cast<T>(1);
+	BitMatrix res(in.width(), in.height());
+	for (int y = 0; y < in.height(); ++y)
+		for (int x = 0; x < in.width(); ++x) res.set(x, y, (in.get(x, y) == static_cast<T>(1)) == onIsOne);
+	return res;
+}
+
+} // namespace Symbra
