@@ -2,6 +2,8 @@
 
 // Umbrella header: brings in the whole public API of Symbra.
 
+#include "BitMatrix.h"
+#include "BitMatrixIO.h"
 #include "CharacterSet.h"
 #include "ECI.h"
 #include "Error.h"
