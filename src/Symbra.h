@@ -8,6 +8,8 @@
 #include "ECI.h"
 #include "Error.h"
 #include "Export.h"
+#include "Point.h"
+#include "Quadrilateral.h"
 #include "GS1.h"
 #include "Version.h"
 #include "eci/zueci.h"
