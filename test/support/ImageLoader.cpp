@@ -1,0 +1,293 @@
+#include "ImageLoader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+
+namespace Symbra::Support {
+
+namespace {
+
+bool CheckSize(int64_t width, int64_t height, std::string& error)
+{
+	if (width < 1 || height < 1) {
+		error = "image has no pixels";
+		return false;
+	}
+	if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE || width * height > MAX_IMAGE_PIXELS) {
+		error = "image too large (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+		return false;
+	}
+	return true;
+}
+
+// ---- PNG (libpng's simplified interface: no longjmp in our code) ----
+
+bool DecodePng(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error)
+{
+	png_image image;
+	std::memset(&image, 0, sizeof(image));
+	image.version = PNG_IMAGE_VERSION;
+	if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+		error = std::string("invalid PNG: ") + image.message;
+		png_image_free(&image);
+		return false;
+	}
+	if (!CheckSize(image.width, image.height, error)) {
+		png_image_free(&image);
+		return false;
+	}
+	bool color = image.format & PNG_FORMAT_FLAG_COLOR;
+	image.format = color ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
+	out.width = static_cast<int>(image.width);
+	out.height = static_cast<int>(image.height);
+	out.channels = color ? 3 : 1;
+	out.pixels.assign(PNG_IMAGE_SIZE(image), 0);
+	png_color white = {255, 255, 255}; // transparent pixels are shown on white paper
+	if (!png_image_finish_read(&image, &white, out.pixels.data(), 0, nullptr)) {
+		error = std::string("invalid PNG: ") + image.message;
+		png_image_free(&image);
+		out = {};
+		return false;
+	}
+	return true;
+}
+
+// ---- JPEG ----
+
+struct JpegError {
+	jpeg_error_mgr mgr;
+	std::jmp_buf jump;
+	char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr cinfo)
+{
+	auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+	(*cinfo->err->format_message)(cinfo, err->message);
+	std::longjmp(err->jump, 1);
+}
+
+void JpegEmitMessage(j_common_ptr cinfo, int level)
+{
+	// Data that ends early would otherwise be padded with gray silently: treat it as an error.
+	if (level == -1 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegErrorExit(cinfo);
+	if (level == -1) cinfo->err->num_warnings++;
+}
+
+void JpegOutputNothing(j_common_ptr) {}
+
+bool DecodeJpeg(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error)
+{
+	jpeg_decompress_struct cinfo;
+	JpegError err;
+	cinfo.err = jpeg_std_error(&err.mgr);
+	err.mgr.error_exit = JpegErrorExit;
+	err.mgr.emit_message = JpegEmitMessage;
+	err.mgr.output_message = JpegOutputNothing;
+	err.message[0] = 0;
+
+	if (setjmp(err.jump)) {
+		jpeg_destroy_decompress(&cinfo);
+		error = std::string("invalid JPEG: ") + err.message;
+		out = {};
+		return false;
+	}
+	jpeg_create_decompress(&cinfo);
+	jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+	jpeg_read_header(&cinfo, TRUE);
+	if (!CheckSize(cinfo.image_width, cinfo.image_height, error)) {
+		jpeg_destroy_decompress(&cinfo);
+		return false;
+	}
+	bool gray = cinfo.num_components == 1;
+	cinfo.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+	jpeg_start_decompress(&cinfo);
+	if (cinfo.output_components != (gray ? 1 : 3)) {
+		jpeg_destroy_decompress(&cinfo);
+		error = "unsupported JPEG color space";
+		return false;
+	}
+	out.width = static_cast<int>(cinfo.output_width);
+	out.height = static_cast<int>(cinfo.output_height);
+	out.channels = cinfo.output_components;
+	size_t stride = size_t(out.width) * out.channels;
+	out.pixels.assign(stride * out.height, 0);
+	while (cinfo.output_scanline < cinfo.output_height) {
+		JSAMPROW row = out.pixels.data() + stride * cinfo.output_scanline;
+		jpeg_read_scanlines(&cinfo, &row, 1);
+	}
+	jpeg_finish_decompress(&cinfo);
+	jpeg_destroy_decompress(&cinfo);
+	return true;
+}
+
+// ---- PBM / PGM / PPM (binary and plain forms) ----
+
+class PnmParser {
+	const std::vector<uint8_t>& _data;
+	size_t _pos = 2;
+
+	void skipSpaceAndComments()
+	{
+		while (_pos < _data.size()) {
+			uint8_t c = _data[_pos];
+			if (c == '#') {
+				while (_pos < _data.size() && _data[_pos] != '\n' && _data[_pos] != '\r') ++_pos;
+			} else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+				++_pos;
+			} else {
+				return;
+			}
+		}
+	}
+
+public:
+	explicit PnmParser(const std::vector<uint8_t>& data)
+		: _data(data)
+	{
+	}
+
+	// Reads a decimal number; -1 when there is none or it exceeds `max`.
+	int64_t number(int64_t max)
+	{
+		skipSpaceAndComments();
+		int64_t v = -1;
+		while (_pos < _data.size() && _data[_pos] >= '0' && _data[_pos] <= '9') {
+			v = (v < 0 ? 0 : v * 10) + (_data[_pos++] - '0');
+			if (v > max) return -1;
+		}
+		return v;
+	}
+
+	// A plain PBM bit: a single '0' or '1', whitespace optional between them.
+	int bit()
+	{
+		skipSpaceAndComments();
+		if (_pos < _data.size() && (_data[_pos] == '0' || _data[_pos] == '1')) return _data[_pos++] - '0';
+		return -1;
+	}
+
+	// The binary raster starts after exactly one whitespace byte following the header.
+	bool startRaster()
+	{
+		if (_pos >= _data.size()) return false;
+		++_pos;
+		return true;
+	}
+
+	size_t pos() const { return _pos; }
+};
+
+bool DecodePnm(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error)
+{
+	const char kind = static_cast<char>(data[1]);
+	const bool bitmap = kind == '1' || kind == '4';
+	const bool color = kind == '3' || kind == '6';
+	const bool binary = kind >= '4';
+	PnmParser p(data);
+	int64_t width = p.number(1'000'000'000), height = p.number(1'000'000'000);
+	int64_t maxval = bitmap ? 1 : p.number(65535);
+	if (width < 0 || height < 0 || maxval < 1) {
+		error = "invalid PNM header";
+		return false;
+	}
+	if (!CheckSize(width, height, error)) return false;
+
+	const int channels = color ? 3 : 1;
+	const size_t samples = size_t(width) * size_t(height) * channels;
+	std::vector<uint8_t> pixels(samples);
+	auto scale = [maxval](int64_t v) {
+		return static_cast<uint8_t>((std::min(v, maxval) * 255 + maxval / 2) / maxval);
+	};
+
+	if (binary) {
+		if (!p.startRaster()) {
+			error = "truncated PNM data";
+			return false;
+		}
+		const uint8_t* raster = data.data() + p.pos();
+		const size_t available = data.size() - p.pos();
+		if (bitmap) {
+			const size_t rowBytes = (size_t(width) + 7) / 8;
+			if (available < rowBytes * size_t(height)) {
+				error = "truncated PBM data";
+				return false;
+			}
+			for (int64_t y = 0; y < height; ++y)
+				for (int64_t x = 0; x < width; ++x) {
+					bool black = (raster[y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
+					pixels[y * width + x] = black ? 0 : 255;
+				}
+		} else {
+			const size_t bytesPerSample = maxval > 255 ? 2 : 1;
+			if (available / bytesPerSample < samples) {
+				error = "truncated PNM data";
+				return false;
+			}
+			for (size_t i = 0; i < samples; ++i) {
+				int64_t v = bytesPerSample == 2 ? (raster[2 * i] << 8 | raster[2 * i + 1]) : raster[i];
+				pixels[i] = scale(v);
+			}
+		}
+	} else {
+		for (size_t i = 0; i < samples; ++i) {
+			int64_t v = bitmap ? p.bit() : p.number(65535);
+			if (v < 0) {
+				error = "truncated or invalid PNM data";
+				return false;
+			}
+			pixels[i] = bitmap ? (v ? 0 : 255) : scale(v);
+		}
+	}
+	out.pixels = std::move(pixels);
+	out.width = static_cast<int>(width);
+	out.height = static_cast<int>(height);
+	out.channels = channels;
+	return true;
+}
+
+} // namespace
+
+bool DecodeImage(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error)
+{
+	out = {};
+	static const uint8_t PNG_MAGIC[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+	if (data.size() >= 8 && std::memcmp(data.data(), PNG_MAGIC, 8) == 0) return DecodePng(data, out, error);
+	if (data.size() >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) return DecodeJpeg(data, out, error);
+	if (data.size() >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6') return DecodePnm(data, out, error);
+	error = data.empty() ? "empty file" : "unsupported file type (expected PNG, JPEG or PGM/PPM/PBM)";
+	return false;
+}
+
+bool LoadImage(const std::string& path, LoadedImage& out, std::string& error)
+{
+	out = {};
+	std::error_code ec;
+	if (std::filesystem::is_directory(path, ec)) {
+		error = "is a directory";
+		return false;
+	}
+	std::ifstream file(path, std::ios::binary);
+	if (!file) {
+		error = std::string("cannot open file: ") + std::strerror(errno);
+		return false;
+	}
+	std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	if (file.bad()) {
+		error = "read error";
+		return false;
+	}
+	return DecodeImage(data, out, error);
+}
+
+} // namespace Symbra::Support
