@@ -157,4 +157,18 @@ std::wstring EscapeNonGraphical(std::wstring_view str)
 
 std::string EscapeNonGraphical(std::string_view utf8) { return ToUtf8(EscapeNonGraphical(FromUtf8(utf8))); }
 
+std::string ToHex(const ByteArray& bytes)
+{
+	static constexpr char HEX[] = "0123456789ABCDEF";
+	std::string res;
+	if (bytes.empty()) return res;
+	res.reserve(bytes.size() * 3 - 1);
+	for (std::size_t i = 0; i < bytes.size(); ++i) {
+		if (i > 0) res += ' ';
+		res += HEX[bytes[i] >> 4];
+		res += HEX[bytes[i] & 0x0F];
+	}
+	return res;
+}
+
 } // namespace Symbra

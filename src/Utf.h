@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ByteArray.h"
+
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,8 @@ std::string ToUtf8(std::wstring_view str);
 /// code points as "<U+hex>".
 std::wstring EscapeNonGraphical(std::wstring_view str);
 std::string EscapeNonGraphical(std::string_view utf8);
+
+/// Each byte as two upper-case hex digits, separated by single spaces ("0A FF"); "" for no bytes.
+std::string ToHex(const ByteArray& bytes);
 
 } // namespace Symbra

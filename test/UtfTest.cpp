@@ -149,3 +149,11 @@ TEST(UtfTest, EscapeNonGraphicalUtf8)
 	// invalid UTF-8 truncates
 	EXPECT_EQ(EscapeNonGraphical(std::string_view("A\x01\xFF\x02")), "A<SOH>");
 }
+
+TEST(UtfTest, ToHex)
+{
+	EXPECT_EQ(ToHex(ByteArray{0x00, 0x7F, 0xFF}), "00 7F FF");
+	EXPECT_EQ(ToHex(ByteArray{0x0A, 0xFF}), "0A FF");
+	EXPECT_EQ(ToHex(ByteArray{0xAB}), "AB");
+	EXPECT_EQ(ToHex(ByteArray{}), "");
+}
