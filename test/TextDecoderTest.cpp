@@ -65,11 +65,12 @@ TEST(TextDecoderTest, DefaultEncoding) { EXPECT_EQ(TextDecoder::DefaultEncoding(
 TEST(TextDecoderTest, AppendDecodesThroughTheCharacterSet)
 {
 	EXPECT_EQ(Decode("A\xE9", CharacterSet::ISO8859_1), "<A\xC3\xA9");
-	EXPECT_EQ(Decode("A\x80", CharacterSet::ISO8859_1), "<A\xC2\x80");                   // straight through
-	EXPECT_EQ(Decode("\xE9\x00", CharacterSet::Unknown), std::string("<\xC3\xA9\0", 4)); // binary
+	EXPECT_EQ(Decode("A\x80", CharacterSet::ISO8859_1), "<A\xC2\x80"); // straight through
+	EXPECT_EQ(Decode(std::string("\xE9\x00", 2), CharacterSet::Unknown), std::string("<\xC3\xA9\0", 4)); // binary
 	EXPECT_EQ(Decode("\xFF", CharacterSet::BINARY), "<\xC3\xBF");
 	EXPECT_EQ(Decode("\xC3\xA9", CharacterSet::UTF8), "<\xC3\xA9");
-	EXPECT_EQ(Decode("\x00\x41\xD8\x3D\xDE\x00", CharacterSet::UTF16BE), std::string("<A\xF0\x9F\x98\x80"));
+	EXPECT_EQ(Decode(std::string("\x00\x41\xD8\x3D\xDE\x00", 6), CharacterSet::UTF16BE),
+			  std::string("<A\xF0\x9F\x98\x80"));
 	EXPECT_EQ(Decode("\x82\xA0", CharacterSet::Shift_JIS), "<\xE3\x81\x82"); // あ
 	EXPECT_EQ(Decode("\x5C", CharacterSet::Shift_JIS, true), "<\\");
 	EXPECT_EQ(Decode("\x5C", CharacterSet::Shift_JIS, false), "<\xC2\xA5"); // yen sign
