@@ -1,0 +1,27 @@
+#pragma once
+
+namespace Symbra::QRCode {
+
+/// Error-correction level of a QR Code, Micro QR Code or rMQR Code symbol.
+enum class ErrorCorrectionLevel {
+	Low,      // ~7% (Micro QR M1: error detection only)
+	Medium,   // ~15%
+	Quartile, // ~25%
+	High,     // ~30%
+	NoLevel,  // invalid or unknown
+};
+
+/// "L", "M", "Q" or "H"; "" for NoLevel.
+const char* ToString(ErrorCorrectionLevel l);
+
+/// Looks only at the first character ('L', 'M', 'Q', 'H', upper case); anything else gives NoLevel.
+ErrorCorrectionLevel ECLevelFromString(const char* str);
+
+/// The level encoded in the format information: for QR the two level bits, for Micro QR the three-bit
+/// symbol number.
+ErrorCorrectionLevel ECLevelFromBits(int bits, bool microSymbol = false);
+
+/// The two level bits of the QR format information.
+int BitsFromECLevel(ErrorCorrectionLevel l);
+
+} // namespace Symbra::QRCode
