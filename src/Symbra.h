@@ -13,6 +13,8 @@
 #include "Error.h"
 #include "Export.h"
 #include "Flags.h"
+#include "Image.h"
+#include "ImageView.h"
 #include "Point.h"
 #include "Quadrilateral.h"
 #include "ReaderOptions.h"

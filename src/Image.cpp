@@ -1,0 +1,19 @@
+#include "Image.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace Symbra {
+
+std::unique_ptr<uint8_t[]> Image::Allocate(int width, int height, ImageFormat format)
+{
+	// The view's own checks run after the allocation; size errors must not turn into a huge or negative request.
+	if (width <= 0 || height <= 0)
+		throw std::invalid_argument("Neither width nor height of ImageView can be less or equal to 0");
+	long long rowBytes = static_cast<long long>(width) * PixStride(format);
+	if (rowBytes > std::numeric_limits<int>::max()) throw std::invalid_argument("Maximum image width/height is 65535");
+	// make_unique value-initialises, i.e. zero-fills.
+	return std::make_unique<uint8_t[]>(static_cast<size_t>(rowBytes) * height);
+}
+
+} // namespace Symbra

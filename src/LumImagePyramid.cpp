@@ -1,0 +1,141 @@
+#include "LumImagePyramid.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace Symbra {
+
+namespace {
+
+// (306 R + 601 G + 117 B + 512) >> 10: the weights sum to 1024, so grey keeps its value.
+inline uint8_t RGBToLum(unsigned r, unsigned g, unsigned b)
+{
+	return static_cast<uint8_t>((306 * r + 601 * g + 117 * b + 512) >> 10);
+}
+
+// One row of a layout with constant pixel stride and channel offsets. Written as a plain counted loop over
+// restrict pointers so that the compiler can vectorise it.
+template<int PS, int R, int G, int B>
+void ConvertRow(const uint8_t* __restrict src, uint8_t* __restrict dst, int width)
+{
+	for (int x = 0; x < width; ++x, src += PS) dst[x] = RGBToLum(src[R], src[G], src[B]);
+}
+
+template<int PS, int R, int G, int B>
+void ConvertRows(const ImageView& iv, LumImage& lum)
+{
+	for (int y = 0; y < iv.height(); ++y) ConvertRow<PS, R, G, B>(iv.data(0, y), lum.data(0, y), iv.width());
+}
+
+void ConvertGeneric(const ImageView& iv, LumImage& lum)
+{
+	const int r = RedIndex(iv.format()), g = GreenIndex(iv.format()), b = BlueIndex(iv.format());
+	const ptrdiff_t ps = iv.pixelStride();
+	for (int y = 0; y < iv.height(); ++y) {
+		const uint8_t* src = iv.data(0, y);
+		uint8_t* dst = lum.data(0, y);
+		for (int x = 0; x < iv.width(); ++x, src += ps) dst[x] = RGBToLum(src[r], src[g], src[b]);
+	}
+}
+
+void CopyLum(const ImageView& iv, LumImage& lum)
+{
+	const ptrdiff_t ps = iv.pixelStride();
+	for (int y = 0; y < iv.height(); ++y) {
+		const uint8_t* src = iv.data(0, y);
+		uint8_t* dst = lum.data(0, y);
+		for (int x = 0; x < iv.width(); ++x, src += ps) dst[x] = *src;
+	}
+}
+
+// A format is usable when its pixels have at least one byte and all three channel indices lie inside a pixel;
+// otherwise reading a channel would address bytes outside the pixel (and possibly outside the caller's buffer).
+bool IsValid(ImageFormat format)
+{
+	int bpp = PixStride(format);
+	return bpp > 0 && RedIndex(format) < bpp && GreenIndex(format) < bpp && BlueIndex(format) < bpp;
+}
+
+} // namespace
+
+ImageView SetupLumImageView(ImageView iv, LumImage& lum, const ReaderOptions& options)
+{
+	if (iv.format() == ImageFormat::None || !IsValid(iv.format())) throw std::invalid_argument("Invalid image format");
+
+	// The threshold binarizers read the green channel of each pixel directly.
+	if (static_cast<int>(options.binarizerKind()) & 2) return iv;
+
+	if (iv.format() == ImageFormat::Lum && iv.pixelStride() == 1) return iv;
+
+	lum = LumImage(iv.width(), iv.height());
+	const int ps = iv.pixelStride();
+	if (iv.format() == ImageFormat::Lum)
+		CopyLum(iv, lum);
+	else if (iv.format() == ImageFormat::RGB && ps == 3)
+		ConvertRows<3, 0, 1, 2>(iv, lum);
+	else if (iv.format() == ImageFormat::RGBX && ps == 4)
+		ConvertRows<4, 0, 1, 2>(iv, lum);
+	else if (iv.format() == ImageFormat::BGR && ps == 3)
+		ConvertRows<3, 2, 1, 0>(iv, lum);
+	else
+		ConvertGeneric(iv, lum);
+
+	return lum;
+}
+
+LumImagePyramid::LumImagePyramid(const ImageView& iv, int threshold, int factor)
+{
+	if (factor < 2) throw std::invalid_argument("Invalid ReaderOptions::downscaleFactor");
+
+	layers.push_back(iv);
+	if (threshold <= 0) return;
+
+	while (std::max(layers.back().width(), layers.back().height()) > threshold &&
+		   std::min(layers.back().width(), layers.back().height()) >= factor)
+		addLayer(factor);
+}
+
+void LumImagePyramid::addLayer(int factor)
+{
+	switch (factor) {
+	case 2:
+		addLayer<2>();
+		break;
+	case 3:
+		addLayer<3>();
+		break;
+	case 4:
+		addLayer<4>();
+		break;
+	default:
+		throw std::invalid_argument("Invalid ReaderOptions::downscaleFactor");
+	}
+}
+
+template<int N>
+void LumImagePyramid::addLayer()
+{
+	const ImageView siv = layers.back();
+	LumImage div(siv.width() / N, siv.height() / N);
+
+	const ptrdiff_t ps = siv.pixelStride();
+	for (int dy = 0; dy < div.height(); ++dy) {
+		const uint8_t* rows[N];
+		for (int i = 0; i < N; ++i) rows[i] = siv.data(0, N * dy + i);
+		uint8_t* dst = div.data(0, dy);
+		for (int dx = 0; dx < div.width(); ++dx) {
+			int sum = (N * N) / 2;
+			for (int i = 0; i < N; ++i) {
+				const uint8_t* p = rows[i] + N * dx * ps;
+				for (int j = 0; j < N; ++j) sum += p[j * ps];
+			}
+			dst[dx] = static_cast<uint8_t>(sum / (N * N));
+		}
+	}
+
+	buffers.push_back(std::move(div));
+	layers.push_back(buffers.back());
+}
+
+} // namespace Symbra
