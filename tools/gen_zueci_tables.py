@@ -28,6 +28,9 @@ Adjustments made on top of those tables, each following the published form the e
     codec gives U+FF3C). U+FF3C FULLWIDTH REVERSE SOLIDUS still encodes to 0x815F (encode only).
     Single bytes 0x5C and 0x7E are U+00A5 YEN SIGN and U+203E OVERLINE (JIS X 0201 Roman); the
     encoder finds them in the non-CJK table as one-byte codes. U+007E has no mapping.
+  * Big5: the base Big5 set only (408 symbols at 0xA140-0xA3BF, 5401 level-1 hanzi at 0xA440-0xC67E, 7652
+    level-2 hanzi at 0xC940-0xF9D5). The codec's ETen extension 0xC6A1-0xC7FC (kana, Cyrillic, circled
+    numbers) is dropped; so are the other vendor extensions (ETen 0xF9D6-0xF9FE, CP950's euro 0xA3E1).
   * KS X 1001: 0xA4D4 HANGUL FILLER U+3164 (in the standard; the codec treats it as the start of a
     composition sequence) and 0xA2E8 CIRCLED HANGUL IEUNG U U+327E (KS X 1001:2002, the edition that
     added the euro and registered signs the codec already has).
@@ -262,6 +265,10 @@ def gen_big5():
     leads = range(0xA1, 0xFA)
     trails = list(range(0x40, 0x7F)) + list(range(0xA1, 0xFF))
     dec = decode_all("big5", leads, trails)
+    for code in code_range(range(0xC6, 0xC8), trails):
+        if code >= 0xC6A1:
+            dec.pop(code, None)
+    assert len(dec) == 408 + 5401 + 7652, len(dec)
     enc = preferred_encoding("big5", dec, {})
     return gen_dbcs("BIG5", dec, enc, "zueci_tables_big5.h")
 
