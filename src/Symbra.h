@@ -2,6 +2,7 @@
 
 // Umbrella header: brings in the whole public API of Symbra.
 
+#include "Barcode.h"
 #include "BitMatrix.h"
 #include "BitMatrixIO.h"
 #include "BarcodeFormat.h"
@@ -19,6 +20,7 @@
 #include "Quadrilateral.h"
 #include "ReaderOptions.h"
 #include "GS1.h"
+#include "StructuredAppend.h"
 #include "TextUtfEncoding.h"
 #include "Version.h"
 #include "eci/zueci.h"

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "BarcodeFormat.h"
+#include "ByteArray.h"
+#include "Content.h"
+#include "Error.h"
+#include "Export.h"
+#include "Quadrilateral.h"
+#include "ReaderOptions.h"
+#include "StructuredAppend.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace Symbra {
+
+class DecoderResult;
+class DetectorResult;
+
+// Quadrilateral helpers for symbol positions.
+
+/// True when `p` lies inside `q` or on one of its edges, for either winding of the corners.
+template<typename T>
+bool IsInside(const PointT<T>& p, const Quadrilateral<PointT<T>>& q)
+{
+	int pos = 0, neg = 0;
+	for (int i = 0; i < 4; ++i) {
+		const auto& a = q[i];
+		const auto& b = q[(i + 1) % 4];
+		auto c = cross(b - a, p - a);
+		pos += c >= 0;
+		neg += c <= 0;
+	}
+	return pos == 4 || neg == 4;
+}
+
+/// The axis-parallel quadrilateral enclosing `q`.
+template<typename T>
+Quadrilateral<PointT<T>> BoundingBox(const Quadrilateral<PointT<T>>& q)
+{
+	T minX = q[0].x, maxX = q[0].x, minY = q[0].y, maxY = q[0].y;
+	for (const auto& p : q) {
+		minX = std::min(minX, p.x);
+		maxX = std::max(maxX, p.x);
+		minY = std::min(minY, p.y);
+		maxY = std::max(maxY, p.y);
+	}
+	return {PointT<T>{minX, minY}, PointT<T>{maxX, minY}, PointT<T>{maxX, maxY}, PointT<T>{minX, maxY}};
+}
+
+/// True when the bounding boxes of `a` and `b` overlap or touch.
+template<typename T>
+bool HaveIntersectingBoundingBoxes(const Quadrilateral<PointT<T>>& a, const Quadrilateral<PointT<T>>& b)
+{
+	auto A = BoundingBox(a);
+	auto B = BoundingBox(b);
+	return B[2].x >= A[0].x && B[2].y >= A[0].y && B[0].x <= A[2].x && B[0].y <= A[2].y;
+}
+
+/// Every coordinate multiplied by `factor`.
+template<typename T>
+Quadrilateral<PointT<T>> Scale(const Quadrilateral<PointT<T>>& q, int factor)
+{
+	return {factor * q[0], factor * q[1], factor * q[2], factor * q[3]};
+}
+
+/// A symbol found in an image: its content, format, position and what else the reader learned about it.
+class SB_EXPORT Result {
+public:
+	Result() = default;
+
+	/// A linear symbol read on row `y` from `xStart` to `xStop`.
+	Result(const std::string& text, int y, int xStart, int xStop, BarcodeFormat format, SymbologyIdentifier si,
+		   Error error = {}, bool readerProgramming = false);
+
+	Result(DecoderResult&& decodeResult, DetectorResult&& detectorResult, BarcodeFormat format);
+	Result(DecoderResult&& decodeResult, CornerQuad&& corners, BarcodeFormat format);
+
+	/// A format was found, it has bytes and no error.
+	bool isValid() const;
+
+	BarcodeFormat barcodeFormat() const { return _format; }
+	BarcodeFormat format() const { return _format; }
+
+	const ByteArray& bytes() const { return _content.bytes; }
+	/// The symbology identifier, ECI marks and bytes (backslashes doubled).
+	ByteArray bytesECI() const;
+
+	std::string text(TextMode mode) const;
+	/// The text in the options' default text mode.
+	std::string text() const;
+
+	ContentType contentType() const;
+	bool hasECI() const { return _content.hasECI; }
+	/// "]" + code + modifier, without the ECI offset; "" when the symbology has none.
+	std::string symbologyIdentifier() const;
+
+	const Content& content() const { return _content; }
+	const Error& error() const { return _error; }
+
+	/// Error-correction level as the symbology names it (at most 3 characters).
+	std::string ecLevel() const { return _ecLevel; }
+	/// Symbol version (at most 3 characters), "" when the symbology has none.
+	std::string version() const { return _version; }
+
+	const CornerQuad& corners() const { return _corners; }
+	const CornerQuad& position() const { return _corners; }
+	void setCorners(const CornerQuad& corners) { _corners = corners; }
+
+	/// Reading direction in degrees, rounded: 0 upright, 90 turned a quarter turn clockwise.
+	int orientation() const;
+
+	int lineCount() const { return _lineCount; }
+	bool mirrored() const { return _mirrored; }
+	bool isMirrored() const { return _mirrored; }
+	bool inverted() const { return _inverted; }
+	bool isInverted() const { return _inverted; }
+	void setInverted(bool inverted) { _inverted = inverted; }
+	bool readerProgramming() const { return _readerProgramming; }
+
+	/// Number of symbols in the structured-append sequence (-1 unknown/none).
+	int sequenceSize() const { return _sequence.segmentCount; }
+	/// 0-based position in the structured-append sequence (-1 none).
+	int sequenceIndex() const { return _sequence.segmentIndex; }
+	std::string sequenceId() const { return _sequence.groupId; }
+	bool isPartOfSequence() const { return sequenceSize() > -1 && sequenceIndex() > -1; }
+
+	const ReaderOptions& readerOptions() const { return _options; }
+	/// Takes the options in force when the symbol was read; their fallback character set (if any) applies
+	/// to the content.
+	Result& setReaderOptions(const ReaderOptions& options);
+
+	/// Same symbol: used to drop duplicates (this is the stored result, `other` the new one).
+	bool operator==(const Result& other) const;
+	bool operator!=(const Result& other) const { return !(*this == other); }
+
+	friend void IncrementLineCount(Result& r) { ++r._lineCount; }
+
+	friend SB_EXPORT Result MergeStructuredAppendSequence(const std::vector<Result>& results);
+
+private:
+	Content _content;
+	Error _error;
+	CornerQuad _corners;
+	ReaderOptions _options;
+	SequenceInfo _sequence;
+	BarcodeFormat _format = BarcodeFormat::None;
+	char _ecLevel[4] = {};
+	char _version[4] = {};
+	int _lineCount = 0;
+	bool _mirrored = false;
+	bool _inverted = false;
+	bool _readerProgramming = false;
+};
+
+using Results = std::vector<Result>;
+
+/// Counts one more scan line for a linear symbol.
+void IncrementLineCount(Result& r);
+
+/// Joins the symbols of one structured-append sequence into one result. Missing or foreign parts give a
+/// result with a Format error.
+SB_EXPORT Result MergeStructuredAppendSequence(const std::vector<Result>& results);
+
+/// Merges every complete sequence found in `results` (grouped by sequence id); one result per sequence.
+SB_EXPORT std::vector<Result> MergeStructuredAppendSequences(const std::vector<Result>& results);
+
+} // namespace Symbra
