@@ -3,6 +3,7 @@
 // Umbrella header: brings in the whole public API of Symbra.
 
 #include "Barcode.h"
+#include "BinaryBitmap.h"
 #include "BitMatrix.h"
 #include "BitMatrixIO.h"
 #include "BarcodeFormat.h"
@@ -17,10 +18,13 @@
 #include "Image.h"
 #include "ImageView.h"
 #include "Point.h"
+#include "MultiFormatReader.h"
 #include "Quadrilateral.h"
+#include "ReadBarcode.h"
 #include "ReaderOptions.h"
 #include "GS1.h"
 #include "StructuredAppend.h"
 #include "TextUtfEncoding.h"
 #include "Version.h"
 #include "eci/zueci.h"
+#include "qrcode/QRWriter.h"
