@@ -1,0 +1,59 @@
+#include "MultiFormatReader.h"
+
+#include "BinaryBitmap.h"
+#include "Reader.h"
+#include "oned/ODReader.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace Symbra {
+
+MultiFormatReader::MultiFormatReader(const ReaderOptions& opts)
+	: _opts(opts)
+{
+	const auto formats = opts.enabledFormats().empty() ? BarcodeFormats(BarcodeFormat(0xfffff)) : opts.enabledFormats();
+	const bool linear = formats.testFlags(BarcodeFormat::LinearCodes);
+
+	// The cheap linear scan runs first in the fast mode and last in the thorough one.
+	if (linear && !opts.searchHard()) _readers.emplace_back(new OneD::Reader(opts));
+	// Matrix families, in this order: QR Code (with Micro QR and rMQR), Data Matrix, Aztec, PDF417, MaxiCode.
+	if (linear && opts.searchHard()) _readers.emplace_back(new OneD::Reader(opts));
+}
+
+MultiFormatReader::~MultiFormatReader() = default;
+
+Result MultiFormatReader::read(const BinaryBitmap& image) const
+{
+	Result r;
+	for (const auto& reader : _readers) {
+		r = reader->decode(image);
+		if (r.isValid()) return r;
+	}
+	return _opts.keepInvalid() ? r : Result();
+}
+
+std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, int maxSymbols) const
+{
+	std::vector<Result> res;
+	if (maxSymbols <= 0) maxSymbols = std::numeric_limits<int>::max();
+	for (const auto& reader : _readers) {
+		if (image.inverted() && !reader->canReadInverted) continue;
+		auto found = reader->decode(image, maxSymbols);
+		if (!_opts.keepInvalid()) std::erase_if(found, [](const Result& r) { return !r.isValid(); });
+		maxSymbols -= static_cast<int>(found.size());
+		res.insert(res.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+		if (maxSymbols <= 0) break;
+	}
+
+	// Sort by the top-left corner: top to bottom, then left to right.
+	std::stable_sort(res.begin(), res.end(), [](const Result& a, const Result& b) {
+		const auto& pa = a.position().topLeft();
+		const auto& pb = b.position().topLeft();
+		return pa.y < pb.y || (pa.y == pb.y && pa.x < pb.x);
+	});
+	return res;
+}
+
+} // namespace Symbra

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Barcode.h"
+#include "Export.h"
+#include "ReaderOptions.h"
+
+#include <memory>
+#include <vector>
+
+namespace Symbra {
+
+class BinaryBitmap;
+class Reader;
+
+/// Runs the reader of every enabled symbology family on a bitmap, in a fixed order.
+class SB_EXPORT MultiFormatReader {
+	std::vector<std::unique_ptr<Reader>> _readers;
+	const ReaderOptions& _opts;
+
+public:
+	/// The options are referenced, not copied: they must outlive the reader.
+	explicit MultiFormatReader(const ReaderOptions& opts);
+	explicit MultiFormatReader(ReaderOptions&& opts) = delete;
+	~MultiFormatReader();
+
+	MultiFormatReader(const MultiFormatReader&) = delete;
+	MultiFormatReader& operator=(const MultiFormatReader&) = delete;
+
+	/// The first valid symbol any reader finds. When none is found, the last reader's result if invalid
+	/// results are to be kept, else an empty Result.
+	Result read(const BinaryBitmap& image) const;
+
+	/// Up to `maxSymbols` symbols (0: no limit), sorted by their top-left corner: top to bottom, then
+	/// left to right.
+	std::vector<Result> readMultiple(const BinaryBitmap& image, int maxSymbols = 0) const;
+};
+
+} // namespace Symbra

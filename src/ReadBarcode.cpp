@@ -1,0 +1,95 @@
+#include "ReadBarcode.h"
+
+#include "GlobalHistogramBinarizer.h"
+#include "HybridBinarizer.h"
+#include "LumImagePyramid.h"
+#include "MultiFormatReader.h"
+#include "ThresholdBinarizer.h"
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+#include <utility>
+
+namespace Symbra {
+
+std::unique_ptr<BinaryBitmap> CreateBitmap(Binarizer binarizer, const ImageView& iv)
+{
+	switch (binarizer) {
+	case Binarizer::Hybrid:
+		return std::make_unique<HybridBinarizer>(iv);
+	case Binarizer::Histogram:
+		return std::make_unique<GlobalHistogramBinarizer>(iv);
+	case Binarizer::Threshold127:
+		return std::make_unique<ThresholdBinarizer>(iv, 127);
+	case Binarizer::ZeroIsBlack:
+		return std::make_unique<ThresholdBinarizer>(iv, 0);
+	}
+	return {};
+}
+
+std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& options)
+{
+	// Run lengths are 16 bit.
+	if (image.width() > 65535 || image.height() > 65535)
+		throw std::invalid_argument("Maximum image width/height is 65535");
+	if (!image.data() || image.width() <= 0 || image.height() <= 0)
+		throw std::invalid_argument("ImageView is null/empty");
+
+	LumImage lumImage;
+	const ImageView lum = SetupLumImageView(image, lumImage, options);
+	MultiFormatReader reader(options);
+
+	if (options.pureSymbol()) {
+		auto bitmap = CreateBitmap(options.binarizerKind(), lum);
+		Result r = bitmap ? reader.read(*bitmap) : Result();
+		r.setReaderOptions(options);
+		std::vector<Result> res;
+		res.push_back(std::move(r));
+		return res;
+	}
+
+	LumImagePyramid pyramid(lum, options.useDownscale() ? options.downscaleLimit() : 0, options.downscaleFactor());
+
+	std::vector<Result> res;
+	int left = options.maxSymbols() ? options.maxSymbols() : INT_MAX;
+	for (const auto& layer : pyramid.layers) {
+		auto bitmap = CreateBitmap(options.binarizerKind(), layer);
+		if (!bitmap) break;
+		for (bool invert : {false, true}) {
+			if (invert) {
+				if (!options.scanInverted()) break;
+				bitmap->invert();
+			}
+			auto found = reader.readMultiple(*bitmap, left);
+			for (auto& r : found) {
+				if (layer.width() != image.width()) r.setCorners(Scale(r.position(), image.width() / layer.width()));
+				if (std::any_of(res.begin(), res.end(), [&r](const Result& e) { return e == r; })) continue;
+				r.setReaderOptions(options);
+				r.setInverted(bitmap->inverted());
+				res.push_back(std::move(r));
+				--left;
+			}
+			if (left <= 0) return res;
+		}
+	}
+	return res;
+}
+
+Result ReadBarcode(const ImageView& image, const ReaderOptions& options)
+{
+	auto res = ReadBarcodes(image, ReaderOptions(options).setMaxSymbols(1));
+	return res.empty() ? Result() : std::move(res.front());
+}
+
+std::vector<Result> ReadBarcodes(const ImageView& image, const DecodeHints& hints)
+{
+	return ReadBarcodes(image, static_cast<const ReaderOptions&>(hints));
+}
+
+Result ReadBarcode(const ImageView& image, const DecodeHints& hints)
+{
+	return ReadBarcode(image, static_cast<const ReaderOptions&>(hints));
+}
+
+} // namespace Symbra
