@@ -48,7 +48,7 @@ Result::Result(DecoderResult&& decodeResult, DetectorResult&& detectorResult, Ba
 	if (decodeResult.symbolVersion != 0) CopyText(_version, std::to_string(decodeResult.symbolVersion));
 }
 
-Result::Result(DecoderResult&& decodeResult, CornerQuad&& corners, BarcodeFormat format)
+Result::Result(DecoderResult&& decodeResult, CornerQuad corners, BarcodeFormat format)
 	: Result(std::move(decodeResult), DetectorResult({}, std::move(corners)), format)
 {
 }

@@ -76,7 +76,7 @@ public:
 		   Error error = {}, bool readerProgramming = false);
 
 	Result(DecoderResult&& decodeResult, DetectorResult&& detectorResult, BarcodeFormat format);
-	Result(DecoderResult&& decodeResult, CornerQuad&& corners, BarcodeFormat format);
+	Result(DecoderResult&& decodeResult, CornerQuad corners, BarcodeFormat format);
 
 	/// A format was found, it has bytes and no error.
 	bool isValid() const;

@@ -14,7 +14,7 @@ public:
 	CornerQuad corners;    ///< top-left, top-right, bottom-right, bottom-left
 
 	DetectorResult() = default;
-	DetectorResult(BitMatrix&& bits, CornerQuad&& corners)
+	DetectorResult(BitMatrix&& bits, CornerQuad corners)
 		: sampledBits(std::move(bits))
 		, corners(std::move(corners))
 	{
