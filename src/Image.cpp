@@ -5,15 +5,15 @@
 
 namespace Symbra {
 
-std::unique_ptr<uint8_t[]> Image::Allocate(int width, int height, ImageFormat format)
+std::unique_ptr<uint8_t[]> Image::Allocate(int width, int height, ImageFormat format, bool zeroFill)
 {
 	// The view's own checks run after the allocation; size errors must not turn into a huge or negative request.
 	if (width <= 0 || height <= 0)
 		throw std::invalid_argument("Neither width nor height of ImageView can be less or equal to 0");
 	long long rowBytes = static_cast<long long>(width) * PixStride(format);
 	if (rowBytes > std::numeric_limits<int>::max()) throw std::invalid_argument("Maximum image width/height is 65535");
-	// make_unique value-initialises, i.e. zero-fills.
-	return std::make_unique<uint8_t[]>(static_cast<size_t>(rowBytes) * height);
+	auto size = static_cast<size_t>(rowBytes) * height;
+	return zeroFill ? std::make_unique<uint8_t[]>(size) : std::make_unique_for_overwrite<uint8_t[]>(size);
 }
 
 } // namespace Symbra

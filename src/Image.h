@@ -18,7 +18,7 @@ class SB_EXPORT Image : public ImageView {
 	{
 	}
 
-	static std::unique_ptr<uint8_t[]> Allocate(int width, int height, ImageFormat format);
+	static std::unique_ptr<uint8_t[]> Allocate(int width, int height, ImageFormat format, bool zeroFill);
 
 public:
 	/// An empty image.
@@ -26,7 +26,12 @@ public:
 	/// A zero-filled, packed image of `width` x `height` pixels of `format`.
 	/// Throws std::invalid_argument for a width or height below 1.
 	Image(int width, int height, ImageFormat format = ImageFormat::Lum)
-		: Image(Allocate(width, height, format), width, height, format)
+		: Image(width, height, format, true)
+	{
+	}
+	/// As above; without `zeroFill` the pixels are left uninitialised, for callers that overwrite all of them.
+	Image(int width, int height, ImageFormat format, bool zeroFill)
+		: Image(Allocate(width, height, format, zeroFill), width, height, format)
 	{
 	}
 
@@ -45,8 +50,8 @@ public:
 class LumImage : public Image {
 public:
 	LumImage() = default;
-	LumImage(int width, int height)
-		: Image(width, height, ImageFormat::Lum)
+	LumImage(int width, int height, bool zeroFill = true)
+		: Image(width, height, ImageFormat::Lum, zeroFill)
 	{
 	}
 };

@@ -8,24 +8,58 @@ namespace Symbra {
 
 namespace {
 
-// (306 R + 601 G + 117 B + 512) >> 10: the weights sum to 1024, so grey keeps its value.
+// (306 R + 601 G + 117 B + 512) >> 10, the weights summing to 1024 so that grey keeps its value, computed exactly
+// in 16 bits so that vectorised loops handle twice as many pixels per instruction: with 306 = 256 + 50,
+// 601 = 512 + 89 and 50 + 89 + 117 = 256, the sum is 256 (R + 2 G + 2) + low with low = 50 R + 89 G + 117 B
+// <= 65280, and floor(sum / 1024) = (R + 2 G + 2 + (low >> 8)) >> 2.
 inline uint8_t RGBToLum(unsigned r, unsigned g, unsigned b)
 {
-	return static_cast<uint8_t>((306 * r + 601 * g + 117 * b + 512) >> 10);
+	auto low = static_cast<uint16_t>(50 * r + 89 * g + 117 * b);
+	return static_cast<uint8_t>(static_cast<uint16_t>(r + 2 * g + 2 + (low >> 8)) >> 2);
 }
 
-// One row of a layout with constant pixel stride and channel offsets. Written as a plain counted loop over
-// restrict pointers so that the compiler can vectorise it.
+// One row of a layout with constant pixel stride and channel offsets, as a plain counted loop over restrict
+// pointers so that the compiler can vectorise it.
 template<int PS, int R, int G, int B>
-void ConvertRow(const uint8_t* __restrict src, uint8_t* __restrict dst, int width)
+[[gnu::always_inline]] inline void ConvertRow(const uint8_t* __restrict src, uint8_t* __restrict dst, int width)
 {
-	for (int x = 0; x < width; ++x, src += PS) dst[x] = RGBToLum(src[R], src[G], src[B]);
+	for (int x = 0; x < width; ++x) dst[x] = RGBToLum(src[PS * x + R], src[PS * x + G], src[PS * x + B]);
 }
 
-template<int PS, int R, int G, int B>
-void ConvertRows(const ImageView& iv, LumImage& lum)
+// GCC vectorises these loops at -O2 only when allowed to weigh the cost of the vector code (clang does so by
+// default). On x86-64 the 3-byte layouts need SSSE3 shuffles to vectorise, so the rows get one clone for the
+// baseline and one each for SSSE3 and AVX2, picked once when the library is loaded.
+#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && !defined(__AVX2__)
+#define SB_CONVERT_ROW_ATTRIBUTES                                                                                      \
+	__attribute__((target_clones("default", "ssse3", "avx2"), optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define SB_CONVERT_ROW_ATTRIBUTES __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#endif
+#else
+#define SB_CONVERT_ROW_ATTRIBUTES
+#endif
+
+SB_CONVERT_ROW_ATTRIBUTES void ConvertRowRGB(const uint8_t* src, uint8_t* dst, int width)
 {
-	for (int y = 0; y < iv.height(); ++y) ConvertRow<PS, R, G, B>(iv.data(0, y), lum.data(0, y), iv.width());
+	ConvertRow<3, 0, 1, 2>(src, dst, width);
+}
+
+SB_CONVERT_ROW_ATTRIBUTES void ConvertRowBGR(const uint8_t* src, uint8_t* dst, int width)
+{
+	ConvertRow<3, 2, 1, 0>(src, dst, width);
+}
+
+SB_CONVERT_ROW_ATTRIBUTES void ConvertRowRGBX(const uint8_t* src, uint8_t* dst, int width)
+{
+	ConvertRow<4, 0, 1, 2>(src, dst, width);
+}
+
+using ConvertRowFunc = void (*)(const uint8_t*, uint8_t*, int);
+
+void ConvertRows(const ImageView& iv, LumImage& lum, ConvertRowFunc convertRow)
+{
+	for (int y = 0; y < iv.height(); ++y) convertRow(iv.data(0, y), lum.data(0, y), iv.width());
 }
 
 void ConvertGeneric(const ImageView& iv, LumImage& lum)
@@ -68,16 +102,16 @@ ImageView SetupLumImageView(ImageView iv, LumImage& lum, const ReaderOptions& op
 
 	if (iv.format() == ImageFormat::Lum && iv.pixelStride() == 1) return iv;
 
-	lum = LumImage(iv.width(), iv.height());
+	lum = LumImage(iv.width(), iv.height(), false); // every pixel is written below
 	const int ps = iv.pixelStride();
 	if (iv.format() == ImageFormat::Lum)
 		CopyLum(iv, lum);
 	else if (iv.format() == ImageFormat::RGB && ps == 3)
-		ConvertRows<3, 0, 1, 2>(iv, lum);
+		ConvertRows(iv, lum, ConvertRowRGB);
 	else if (iv.format() == ImageFormat::RGBX && ps == 4)
-		ConvertRows<4, 0, 1, 2>(iv, lum);
+		ConvertRows(iv, lum, ConvertRowRGBX);
 	else if (iv.format() == ImageFormat::BGR && ps == 3)
-		ConvertRows<3, 2, 1, 0>(iv, lum);
+		ConvertRows(iv, lum, ConvertRowBGR);
 	else
 		ConvertGeneric(iv, lum);
 
@@ -117,7 +151,7 @@ template<int N>
 void LumImagePyramid::addLayer()
 {
 	const ImageView siv = layers.back();
-	LumImage div(siv.width() / N, siv.height() / N);
+	LumImage div(siv.width() / N, siv.height() / N, false); // every pixel is written below
 
 	const ptrdiff_t ps = siv.pixelStride();
 	for (int dy = 0; dy < div.height(); ++dy) {

@@ -109,6 +109,25 @@ TEST(LumImagePyramidTest, ConversionValues)
 	}
 }
 
+TEST(LumImagePyramidTest, ConversionIsExactForEveryColour)
+{
+	// One 256 x 256 image per red value, green = row, blue = column: all 2^24 colours.
+	std::vector<uint8_t> buf(256 * 256 * 3);
+	for (int g = 0; g < 256; ++g)
+		for (int b = 0; b < 256; ++b) {
+			buf[(g * 256 + b) * 3 + 1] = static_cast<uint8_t>(g);
+			buf[(g * 256 + b) * 3 + 2] = static_cast<uint8_t>(b);
+		}
+	for (int r = 0; r < 256; ++r) {
+		for (size_t i = 0; i < buf.size(); i += 3) buf[i] = static_cast<uint8_t>(r);
+		LumImage lum;
+		auto res = SetupLumImageView(ImageView(buf.data(), 256, 256, ImageFormat::RGB), lum, {});
+		for (int g = 0; g < 256; ++g)
+			for (int b = 0; b < 256; ++b)
+				if (*res.data(b, g) != Lum(r, g, b)) FAIL() << r << "," << g << "," << b;
+	}
+}
+
 TEST(LumImagePyramidTest, NoCopyForPackedLumAndThresholdBinarizers)
 {
 	std::vector<uint8_t> buf(12 * 10 * 3, 200);
