@@ -4,12 +4,11 @@
 #include "CharacterSet.h"
 #include "qrcode/QRCodecMode.h"
 #include "qrcode/QRErrorCorrectionLevel.h"
+#include "qrcode/QRVersion.h"
 
 #include <string>
 
 namespace Symbra::QRCode {
-
-class Version;
 
 /// A QR Code Model 2 symbol as produced by Encode.
 struct EncodedSymbol {
