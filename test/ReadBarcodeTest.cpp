@@ -1,0 +1,229 @@
+#include "ReadBarcode.h"
+
+#include "Code128Runs.h"
+#include "MultiFormatReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+using namespace Symbra;
+using namespace Symbra::OneD::Code128;
+using Symbra::Testing::Code128Row;
+using Symbra::Testing::RenderRows;
+
+namespace {
+
+struct Gray {
+	std::vector<uint8_t> pixels;
+	int width = 0, height = 0;
+
+	Gray() = default;
+	Gray(int w, int h, uint8_t v)
+		: pixels(size_t(w) * h, v)
+		, width(w)
+		, height(h)
+	{
+	}
+
+	ImageView view() const { return {pixels.data(), width, height, ImageFormat::Lum}; }
+};
+
+Gray Code128Image(const std::vector<int>& codes, int height, int module = 2, int margin = 0)
+{
+	Testing::Code128Layout layout;
+	layout.module = module;
+	Gray g;
+	auto rows = RenderRows(Code128Row(codes, layout), height, g.width);
+	g.height = height + 2 * margin;
+	g.pixels.assign(size_t(g.width) * g.height, 255);
+	std::copy(rows.begin(), rows.end(), g.pixels.begin() + size_t(margin) * g.width);
+	return g;
+}
+
+template<typename F>
+std::string ThrownMessage(F f)
+{
+	try {
+		f();
+	} catch (const std::invalid_argument& e) {
+		return e.what();
+	}
+	return "(nothing thrown)";
+}
+
+} // namespace
+
+TEST(ReadBarcodeTest, RejectsUnusableImages)
+{
+	std::vector<uint8_t> px(65536, 255);
+	EXPECT_EQ(ThrownMessage([&] { ReadBarcodes(ImageView(px.data(), 65536, 1, ImageFormat::Lum)); }),
+			  "Maximum image width/height is 65535");
+	EXPECT_EQ(ThrownMessage([&] { ReadBarcodes(ImageView(px.data(), 1, 65536, ImageFormat::Lum)); }),
+			  "Maximum image width/height is 65535");
+	EXPECT_EQ(ThrownMessage([&] { ReadBarcodes(ImageView()); }), "ImageView is null/empty");
+	EXPECT_EQ(ThrownMessage([&] { ReadBarcode(ImageView()); }), "ImageView is null/empty");
+
+	Gray g(64, 64, 255);
+	EXPECT_EQ(ThrownMessage([&] { ReadBarcodes(g.view(), ReaderOptions().setDownscaleFactor(1)); }),
+			  "Invalid ReaderOptions::downscaleFactor");
+	// checked even when no reduced layer is built
+	EXPECT_EQ(
+		ThrownMessage([&] { ReadBarcodes(g.view(), ReaderOptions().setDownscaleFactor(0).setUseDownscale(false)); }),
+		"Invalid ReaderOptions::downscaleFactor");
+	// but not in pure mode, which builds no pyramid
+	EXPECT_NO_THROW(ReadBarcodes(g.view(), ReaderOptions().setDownscaleFactor(1).setPureSymbol(true)));
+}
+
+TEST(ReadBarcodeTest, ImagesWithoutSymbolsYieldNothing)
+{
+	std::mt19937 rng(42);
+	std::vector<Gray> images = {
+		Gray(1, 1, 0),     Gray(1, 1, 255),     Gray(65535, 1, 255), Gray(65535, 1, 0),  Gray(1, 65535, 0),
+		Gray(300, 200, 0), Gray(300, 200, 255), Gray(4000, 3, 128),  Gray(3, 4000, 128), Gray(2, 2, 0),
+	};
+	Gray noise(400, 300, 0);
+	std::generate(noise.pixels.begin(), noise.pixels.end(), [&] { return uint8_t(rng()); });
+	images.push_back(noise);
+	// A wide strip of random bars and spaces.
+	Gray stripes(20000, 2, 255);
+	for (int x = 0, w; x < stripes.width; x += w) {
+		w = 1 + rng() % 8;
+		for (int i = x; i < std::min(x + w, stripes.width); ++i)
+			stripes.pixels[i] = stripes.pixels[stripes.width + i] = (x / 7) % 2 ? 0 : 255;
+	}
+	images.push_back(stripes);
+
+	for (const auto& img : images) {
+		SCOPED_TRACE(std::to_string(img.width) + "x" + std::to_string(img.height));
+		for (const auto& opts :
+			 {ReaderOptions(), ReaderOptions().setSearchHard(false), ReaderOptions().setKeepInvalid(true)}) {
+			std::vector<Result> res;
+			ASSERT_NO_THROW(res = ReadBarcodes(img.view(), opts));
+			EXPECT_TRUE(std::none_of(res.begin(), res.end(), [](const Result& r) { return r.isValid(); }));
+		}
+		auto one = ReadBarcode(img.view());
+		EXPECT_FALSE(one.isValid());
+		EXPECT_EQ(one.format(), BarcodeFormat::None);
+	}
+}
+
+TEST(ReadBarcodeTest, PureModeReturnsExactlyOneResult)
+{
+	Gray white(100, 40, 255);
+	auto res = ReadBarcodes(white.view(), ReaderOptions().setPureSymbol(true));
+	ASSERT_EQ(res.size(), 1u);
+	EXPECT_FALSE(res[0].isValid());
+
+	auto symbol = Code128Image({CODE_START_B, 33, 34}, 20, 2, 0);
+	res = ReadBarcodes(symbol.view(), ReaderOptions().setPureSymbol(true));
+	ASSERT_EQ(res.size(), 1u);
+	EXPECT_EQ(res[0].text(), "AB");
+	EXPECT_TRUE(res[0].readerOptions().pureSymbol());
+}
+
+TEST(ReadBarcodeTest, DuplicatesAcrossLayersAreDropped)
+{
+	// Found on layer 0 and again on the reduced layer (factor 3): reported once, with full-size corners.
+	auto g = Code128Image({CODE_START_B, 33, 34, 35, 36}, 60, 6, 10);
+	ASSERT_GT(g.width, 500);
+	auto res = ReadBarcodes(g.view());
+	ASSERT_EQ(res.size(), 1u);
+	EXPECT_EQ(res[0].text(), "ABCD");
+	EXPECT_EQ(res[0].position()[0].x, 60);
+	EXPECT_FALSE(res[0].isInverted());
+}
+
+TEST(ReadBarcodeTest, PositionsFromReducedLayersAreScaled)
+{
+	// Bars dotted with white pixels on every third diagonal cannot be read at full size, but average to dark
+	// gray on the reduced layer (3 × 3 blocks aligned with the 9-pixel modules).
+	auto g = Code128Image({CODE_START_B, 33, 34, 35}, 60, 9, 0);
+	ASSERT_GT(g.width, 500);
+	for (int y = 0; y < g.height; ++y)
+		for (int x = 0; x < g.width; ++x)
+			if ((x + y) % 3 == 0) g.pixels[y * g.width + x] = 255;
+
+	EXPECT_TRUE(ReadBarcodes(g.view(), ReaderOptions().setUseDownscale(false)).empty());
+	auto res = ReadBarcodes(g.view());
+	ASSERT_EQ(res.size(), 1u);
+	EXPECT_EQ(res[0].text(), "ABC");
+	EXPECT_EQ(res[0].position()[0].x, 90); // 30 on the reduced layer
+	EXPECT_EQ(res[0].position()[0].y % 3, 0);
+}
+
+TEST(ReadBarcodeTest, MaxSymbolsAndOrder)
+{
+	// Three symbols stacked vertically: results come sorted top to bottom.
+	auto a = Code128Image({CODE_START_B, 33}, 30, 2, 10);
+	auto b = Code128Image({CODE_START_B, 34}, 30, 2, 10);
+	auto c = Code128Image({CODE_START_B, 35}, 30, 2, 10);
+	Gray g(a.width, 3 * a.height, 255);
+	std::copy(a.pixels.begin(), a.pixels.end(), g.pixels.begin());
+	std::copy(b.pixels.begin(), b.pixels.end(), g.pixels.begin() + a.pixels.size());
+	std::copy(c.pixels.begin(), c.pixels.end(), g.pixels.begin() + 2 * a.pixels.size());
+
+	auto all = ReadBarcodes(g.view());
+	ASSERT_EQ(all.size(), 3u);
+	EXPECT_EQ(all[0].text() + all[1].text() + all[2].text(), "ABC");
+	EXPECT_EQ(ReadBarcodes(g.view(), ReaderOptions().setMaxSymbols(2)).size(), 2u);
+	EXPECT_EQ(ReadBarcodes(g.view(), ReaderOptions().setMaxSymbols(0)).size(), 3u);
+
+	auto one = ReadBarcode(g.view());
+	EXPECT_TRUE(one.isValid());
+	EXPECT_EQ(one.readerOptions().maxSymbols(), 1);
+
+	// The older DecodeHints entry points give the same.
+	DecodeHints hints;
+	hints.setMaxSymbols(2);
+	EXPECT_EQ(ReadBarcodes(g.view(), hints).size(), 2u);
+	EXPECT_TRUE(ReadBarcode(g.view(), DecodeHints()).isValid());
+}
+
+TEST(ReadBarcodeTest, ColorInputAndTextMode)
+{
+	auto gray = Code128Image({CODE_START_A, 73, 33}, 20, 2, 5);
+	std::vector<uint8_t> rgb;
+	for (uint8_t v : gray.pixels) rgb.insert(rgb.end(), {v, v, v});
+	ImageView view(rgb.data(), gray.width, gray.height, ImageFormat::RGB);
+	auto res = ReadBarcodes(view, ReaderOptions().setDefaultTextMode(TextMode::EscapedControls));
+	ASSERT_EQ(res.size(), 1u);
+	EXPECT_EQ(res[0].text(), "<HT>A");
+	EXPECT_EQ(res[0].text(TextMode::HexBytes), "09 41");
+
+	for (auto binarizer : {Binarizer::Histogram, Binarizer::Threshold127}) {
+		auto r = ReadBarcode(view, ReaderOptions().setBinarizerKind(binarizer));
+		EXPECT_EQ(r.text(), "\tA");
+	}
+}
+
+TEST(ReadBarcodeTest, CreateBitmap)
+{
+	Gray g(8, 8, 0);
+	for (auto b : {Binarizer::Hybrid, Binarizer::Histogram, Binarizer::Threshold127, Binarizer::ZeroIsBlack}) {
+		auto bitmap = CreateBitmap(b, g.view());
+		ASSERT_NE(bitmap, nullptr);
+		EXPECT_EQ(bitmap->width(), 8);
+	}
+	EXPECT_EQ(CreateBitmap(Binarizer(7), g.view()), nullptr);
+}
+
+TEST(MultiFormatReaderTest, ReadAndReadMultiple)
+{
+	auto g = Code128Image({CODE_START_B, 33, 34}, 20, 2, 5);
+	auto bitmap = CreateBitmap(Binarizer::Hybrid, g.view());
+
+	ReaderOptions opts;
+	MultiFormatReader reader(opts);
+	EXPECT_EQ(reader.read(*bitmap).text(), "AB");
+	EXPECT_EQ(reader.readMultiple(*bitmap).size(), 1u);
+
+	ReaderOptions other = ReaderOptions().setEnabledFormats(BarcodeFormat::EAN8);
+	EXPECT_EQ(MultiFormatReader(other).read(*bitmap).format(), BarcodeFormat::None);
+
+	// The linear reader does not run on inverted bitmaps.
+	bitmap->invert();
+	EXPECT_TRUE(reader.readMultiple(*bitmap).empty());
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The formats the library reads, with the share of the corpus images of each format that must be read
+// correctly (every symbol of the image found with the expected text). The sample-set test checks these
+// formats and reports the others as skipped; the corpus test fails when a format falls below its share.
+// Add a format here once its reader is in place.
+
+#include <map>
+#include <string>
+
+namespace Symbra::Support {
+
+inline const std::map<std::string, double> READ_RATE_THRESHOLDS = {
+	{"Code128", 0.95},
+};
+
+inline bool IsReadFormat(const std::string& format) { return READ_RATE_THRESHOLDS.count(format) != 0; }
+
+} // namespace Symbra::Support
