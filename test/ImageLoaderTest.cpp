@@ -1,0 +1,173 @@
+// The image loader shared by the command-line tool, the tests and the benchmarks: every malformed file must
+// give an error message, never a crash or a half-filled image.
+
+#include "ImageLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <jpeglib.h>
+#include <png.h>
+
+using namespace Symbra::Support;
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::vector<uint8_t> EncodePng(int width, int height, uint32_t format, const std::vector<uint8_t>& pixels)
+{
+	png_image image;
+	std::memset(&image, 0, sizeof(image));
+	image.version = PNG_IMAGE_VERSION;
+	image.width = width;
+	image.height = height;
+	image.format = format;
+	png_alloc_size_t size = 0;
+	EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+	std::vector<uint8_t> out(size);
+	EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
+	out.resize(size);
+	return out;
+}
+
+std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t>& gray)
+{
+	jpeg_compress_struct cinfo;
+	jpeg_error_mgr jerr;
+	cinfo.err = jpeg_std_error(&jerr);
+	jpeg_create_compress(&cinfo);
+	unsigned char* mem = nullptr;
+	unsigned long size = 0;
+	jpeg_mem_dest(&cinfo, &mem, &size);
+	cinfo.image_width = width;
+	cinfo.image_height = height;
+	cinfo.input_components = 1;
+	cinfo.in_color_space = JCS_GRAYSCALE;
+	jpeg_set_defaults(&cinfo);
+	jpeg_set_quality(&cinfo, 95, TRUE);
+	jpeg_start_compress(&cinfo, TRUE);
+	while (cinfo.next_scanline < cinfo.image_height) {
+		JSAMPROW row = const_cast<uint8_t*>(gray.data()) + cinfo.next_scanline * width;
+		jpeg_write_scanlines(&cinfo, &row, 1);
+	}
+	jpeg_finish_compress(&cinfo);
+	std::vector<uint8_t> out(mem, mem + size);
+	jpeg_destroy_compress(&cinfo);
+	std::free(mem);
+	return out;
+}
+
+std::string DecodeError(const std::vector<uint8_t>& data)
+{
+	LoadedImage img;
+	std::string error;
+	EXPECT_FALSE(DecodeImage(data, img, error));
+	EXPECT_TRUE(img.pixels.empty());
+	return error;
+}
+
+} // namespace
+
+TEST(ImageLoaderTest, Png)
+{
+	const std::vector<uint8_t> gray = {0, 50, 100, 150, 200, 250};
+	LoadedImage img;
+	std::string error;
+	ASSERT_TRUE(DecodeImage(EncodePng(3, 2, PNG_FORMAT_GRAY, gray), img, error)) << error;
+	EXPECT_EQ(img.width, 3);
+	EXPECT_EQ(img.height, 2);
+	EXPECT_EQ(img.channels, 1);
+	EXPECT_EQ(img.pixels, gray);
+
+	const std::vector<uint8_t> rgb = {255, 0, 0, 0, 255, 0};
+	ASSERT_TRUE(DecodeImage(EncodePng(2, 1, PNG_FORMAT_RGB, rgb), img, error)) << error;
+	EXPECT_EQ(img.channels, 3);
+	EXPECT_EQ(img.pixels, rgb);
+
+	// Transparent pixels are shown on white.
+	const std::vector<uint8_t> ga = {0, 255, 0, 0};
+	ASSERT_TRUE(DecodeImage(EncodePng(2, 1, PNG_FORMAT_GA, ga), img, error)) << error;
+	EXPECT_EQ(img.pixels, (std::vector<uint8_t>{0, 255}));
+
+	auto png = EncodePng(3, 2, PNG_FORMAT_GRAY, gray);
+	EXPECT_NE(DecodeError({png.begin(), png.begin() + png.size() / 2}), "");
+	EXPECT_NE(DecodeError({png.begin(), png.begin() + 12}), "");
+}
+
+TEST(ImageLoaderTest, Jpeg)
+{
+	std::vector<uint8_t> gray(16 * 16);
+	for (size_t i = 0; i < gray.size(); ++i)
+		gray[i] = (i % 16) < 8 ? 20 : 230;
+	auto jpeg = EncodeJpeg(16, 16, gray);
+	LoadedImage img;
+	std::string error;
+	ASSERT_TRUE(DecodeImage(jpeg, img, error)) << error;
+	EXPECT_EQ(img.width, 16);
+	EXPECT_EQ(img.channels, 1);
+	EXPECT_LT(img.pixels[0], 60);
+	EXPECT_GT(img.pixels[15], 190);
+
+	EXPECT_NE(DecodeError({jpeg.begin(), jpeg.begin() + jpeg.size() / 2}), "");
+	EXPECT_NE(DecodeError({jpeg.begin(), jpeg.begin() + 4}), "");
+}
+
+TEST(ImageLoaderTest, PortableAnymaps)
+{
+	struct Case
+	{
+		std::string data;
+		int width, height, channels;
+		std::vector<uint8_t> pixels;
+	} const GOOD[] = {
+		{"P2\n# comment\n3 1\n255\n0 128 255\n", 3, 1, 1, {0, 128, 255}},
+		{"P2 2 1 15 0 15", 2, 1, 1, {0, 255}},
+		{"P5\n2 1\n255\n\x10\x20", 2, 1, 1, {0x10, 0x20}},
+		{std::string("P5\n2 1\n65535\n\xff\xff\x00\x00", 18), 2, 1, 1, {255, 0}},
+		{"P6\n1 1\n255\nabc", 1, 1, 3, {'a', 'b', 'c'}},
+		{"P3\n1 1\n255\n1 2 3\n", 1, 1, 3, {1, 2, 3}},
+		{"P1\n3 1\n1 0 1\n", 3, 1, 1, {0, 255, 0}},
+		{"P1\n3 1\n101", 3, 1, 1, {0, 255, 0}},
+		{"P4\n9 1\n\x80\x80", 9, 1, 1, {0, 255, 255, 255, 255, 255, 255, 255, 0}},
+	};
+	for (const auto& c : GOOD) {
+		LoadedImage img;
+		std::string error;
+		ASSERT_TRUE(DecodeImage(Bytes(c.data), img, error)) << c.data << ": " << error;
+		EXPECT_EQ(img.width, c.width);
+		EXPECT_EQ(img.height, c.height);
+		EXPECT_EQ(img.channels, c.channels);
+		EXPECT_EQ(img.pixels, c.pixels) << c.data;
+	}
+
+	const std::string BAD[] = {
+		"P5\n10 10\n255\nabc",		  // truncated raster
+		"P2\n3 1\n255\n0 128",		  // too few samples
+		"P5\n0 10\n255\n",			  // no pixels
+		"P5\n70000 1\n255\n",		  // wider than any image the library reads
+		"P5\n60000 60000\n255\n",	  // too many pixels
+		"P5\n99999999999 1\n255\n", // number overflow
+		"P5\n2 1\n0\nab",			  // maxval 0
+		"P5\n2 1\n",				  // header ends early
+		"P4\n9 1\n\x80",			  // short bitmap row
+	};
+	for (const auto& b : BAD)
+		EXPECT_NE(DecodeError(Bytes(b)), "") << b;
+}
+
+TEST(ImageLoaderTest, UnknownAndMissingFiles)
+{
+	EXPECT_EQ(DecodeError({}), "empty file");
+	EXPECT_NE(DecodeError(Bytes("GIF89a....")).find("unsupported"), std::string::npos);
+
+	LoadedImage img;
+	std::string error;
+	EXPECT_FALSE(LoadImage("/nonexistent/file.png", img, error));
+	EXPECT_NE(error.find("cannot open"), std::string::npos);
+	EXPECT_FALSE(LoadImage("/", img, error));
+	EXPECT_EQ(error, "is a directory");
+}
