@@ -57,8 +57,8 @@ struct CliError : std::runtime_error {
 };
 
 struct WriteSettings {
-	int ecc = -1;    // 0..8, -1: the format's default
-	int margin = -1; // modules, -1: the format's default
+	int ecc = -1;              // 0..8, -1: the format's default
+	std::optional<int> margin; // modules; not set: the format's default
 	int width = 0;
 	int height = 0;
 	CharacterSet encoding = CharacterSet::Unknown;
@@ -72,7 +72,7 @@ BitMatrix WriteQRCode(const std::string& text, const WriteSettings& s)
 	QRCode::Writer writer;
 	if (s.encoding != CharacterSet::Unknown) writer.setEncoding(s.encoding);
 	if (s.ecc >= 0 && s.ecc <= 8) writer.setLevel(static_cast<QRCode::ErrorCorrectionLevel>((s.ecc - 1) / 2));
-	if (s.margin != -1) writer.setQuietZone(s.margin); // a negative margin is the writer's to reject
+	if (s.margin) writer.setQuietZone(*s.margin); // a negative margin is the writer's to reject
 	return writer.encode(text, s.width, s.height);
 }
 
