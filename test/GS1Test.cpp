@@ -20,9 +20,7 @@ struct Gs1Case {
 TEST(GS1Test, HRIFromGS1WellFormed)
 {
 	const Gs1Case cases[] = {
-		{"0104012345678901"
-		 "10ABC",
-		 "(01)04012345678901(10)ABC"},
+		{"010401234567890110ABC", "(01)04012345678901(10)ABC"},
 		{"3103000123", "(3103)000123"},                       // four-digit measure family
 		{"10ABC" + GS + "3103000123", "(10)ABC(3103)000123"}, // separator after a variable field
 		{"7031ABC", "(7031)ABC"},                             // 703x family
@@ -35,6 +33,12 @@ TEST(GS1Test, HRIFromGS1WellFormed)
 		{"30123456780104012345678901", "(30)12345678(01)04012345678901"},
 		// 4321 has a fixed length of 1
 		{"43211", "(4321)1"},
+		// assorted table rows: fixed lengths and four-digit families
+		{"4307FR", "(4307)FR"},
+		{"39401234", "(3940)1234"},
+		{"7040ABCD81111234", "(7040)ABCD(8111)1234"},
+		{"427AB", "(427)AB"},
+		{"8200http://x", "(8200)http://x"},
 		// a trailing separator is consumed
 		{"10ABC" + GS, "(10)ABC"},
 	};
