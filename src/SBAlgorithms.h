@@ -10,7 +10,8 @@ namespace Symbra {
 /// "Invalid value" for a negative value or one that needs more than `width` digits.
 inline std::string ToString(int value, int width)
 {
-	if (value < 0 || width < 0) throw FormatError("Invalid value");
+	// Zero needs one digit as well.
+	if (value < 0 || width < 1) throw FormatError("Invalid value");
 	std::string res(width, '0');
 	for (int i = width - 1; i >= 0 && value > 0; --i, value /= 10) res[i] = static_cast<char>('0' + value % 10);
 	if (value > 0) throw FormatError("Invalid value");

@@ -59,8 +59,7 @@ TEST(ErrorTest, PaddedNumberAndDigitThrowFormatErrors)
 	EXPECT_EQ(ToString(26, 6), "000026");
 	EXPECT_EQ(ToString(0, 3), "000");
 	EXPECT_EQ(ToString(999999, 6), "999999");
-	EXPECT_EQ(ToString(0, 0), "");
-	for (auto [value, width] : {std::pair{-1, 6}, {1000000, 6}, {10, 1}, {1, 0}}) {
+	for (auto [value, width] : {std::pair{-1, 6}, {1000000, 6}, {10, 1}, {1, 0}, {0, 0}}) {
 		try {
 			ToString(value, width);
 			ADD_FAILURE() << value << " " << width;
