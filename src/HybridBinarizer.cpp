@@ -3,6 +3,7 @@
 #include "BinarizerKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,30 @@ HybridBinarizer::HybridBinarizer(const ImageView& buffer)
 HybridBinarizer::~HybridBinarizer() = default;
 
 namespace {
+
+// sum / n for the window averages (sum <= n * 255, n <= 27; 0 when n is 0), by multiplication with a
+// rounded-up reciprocal, which is exact in this range.
+constexpr int MAX_WINDOW_COUNT = 2 + 25;
+constexpr int RECIPROCAL_SHIFT = 18; // 13 bits of dividend + 5 bits of divisor
+constexpr auto RECIPROCALS = [] {
+	std::array<uint32_t, MAX_WINDOW_COUNT + 1> r = {};
+	for (uint32_t n = 1; n <= MAX_WINDOW_COUNT; ++n) r[n] = ((1u << RECIPROCAL_SHIFT) + n - 1) / n;
+	return r;
+}();
+
+constexpr uint8_t Average(uint32_t sum, uint32_t n)
+{
+	return static_cast<uint8_t>((sum * RECIPROCALS[n]) >> RECIPROCAL_SHIFT);
+}
+
+constexpr bool AverageIsExact()
+{
+	for (uint32_t n = 1; n <= MAX_WINDOW_COUNT; ++n)
+		for (uint32_t sum = 0; sum <= n * 255; ++sum) // an average of values up to 255
+			if (Average(sum, n) != sum / n) return false;
+	return Average(0, 0) == 0;
+}
+static_assert(AverageIsExact());
 
 struct LumRows {
 	const uint8_t* data;
@@ -61,10 +86,22 @@ std::vector<uint8_t> BlockThresholds(const LumRows& img, int blocksX, int blocks
 			}
 		}
 
-		// Then across the 8 columns of each block; the last block overlaps its neighbour instead of
-		// running past the right edge.
+		// Then across the 8 columns of each block, two blocks at a time; the last block overlaps its neighbour
+		// instead of running past the right edge.
 		uint8_t* out = thresholds.data() + static_cast<size_t>(by) * blocksX;
-		for (int bx = 0; bx < blocksX; ++bx) {
+		auto threshold = [](int mn, int mx) {
+			return mx - mn > MIN_DYNAMIC_RANGE ? static_cast<uint8_t>((mn + mx) >> 1) : 0;
+		};
+		const int alignedBlocks = blocksX - 1; // all but the last one start at 8 * bx
+		int bx = 0;
+		for (; bx + 2 <= alignedBlocks; bx += 2) {
+			U8x16 mn = Load16(colMin.data() + bx * BLOCK_SIZE);
+			U8x16 mx = Load16(colMax.data() + bx * BLOCK_SIZE);
+			MinMaxOfHalves(mn, mx);
+			out[bx] = threshold(mn[0], mx[0]);
+			out[bx + 1] = threshold(mn[8], mx[8]);
+		}
+		for (; bx < blocksX; ++bx) {
 			const int left = std::min(bx * BLOCK_SIZE, w - BLOCK_SIZE);
 			const uint8_t* mins = colMin.data() + left;
 			const uint8_t* maxs = colMax.data() + left;
@@ -73,7 +110,7 @@ std::vector<uint8_t> BlockThresholds(const LumRows& img, int blocksX, int blocks
 				mn = std::min(mn, mins[i]);
 				mx = std::max(mx, maxs[i]);
 			}
-			out[bx] = mx - mn > MIN_DYNAMIC_RANGE ? static_cast<uint8_t>((mn + mx) >> 1) : 0;
+			out[bx] = threshold(mn, mx);
 		}
 	}
 	return thresholds;
@@ -84,37 +121,34 @@ std::vector<uint8_t> BlockThresholds(const LumRows& img, int blocksX, int blocks
 // row-major order (the last non-zero value after the end).
 std::vector<uint8_t> SmoothedThresholds(const std::vector<uint8_t>& thresholds, int blocksX, int blocksY)
 {
-	// Horizontal 5-wide sums and non-zero counts around every window centre column (2 .. blocksX - 3).
-	std::vector<int> hSum(thresholds.size()), hCount(thresholds.size());
+	// Sums and non-zero counts travel together as (sum << 8) + count: at most 27 counts, no carry.
+	std::vector<uint32_t> packed(thresholds.size());
+	for (size_t i = 0; i < thresholds.size(); ++i) packed[i] = thresholds[i] ? (uint32_t(thresholds[i]) << 8) | 1 : 0;
+
+	// Horizontal 5-wide sums around every window centre column (2 .. blocksX - 3).
+	std::vector<uint32_t> hSum(thresholds.size());
 	for (int by = 0; by < blocksY; ++by) {
-		const uint8_t* t = thresholds.data() + static_cast<size_t>(by) * blocksX;
-		int* sum = hSum.data() + static_cast<size_t>(by) * blocksX;
-		int* count = hCount.data() + static_cast<size_t>(by) * blocksX;
-		for (int cx = 2; cx < blocksX - 2; ++cx) {
-			int s = 0, n = 0;
-			for (int dx = -2; dx <= 2; ++dx) {
-				s += t[cx + dx];
-				n += t[cx + dx] != 0;
-			}
-			sum[cx] = s;
-			count[cx] = n;
-		}
+		const uint32_t* p = packed.data() + static_cast<size_t>(by) * blocksX;
+		uint32_t* sum = hSum.data() + static_cast<size_t>(by) * blocksX;
+		for (int cx = 2; cx < blocksX - 2; ++cx) sum[cx] = p[cx - 2] + p[cx - 1] + p[cx] + p[cx + 1] + p[cx + 2];
 	}
 
 	std::vector<uint8_t> smoothed(thresholds.size());
+	std::vector<uint32_t> vSum(blocksX);
 	for (int by = 0; by < blocksY; ++by) {
+		// Vertical sums of the horizontal ones give the 5 x 5 window around (cx, cy).
 		const int cy = std::clamp(by, 2, blocksY - 3);
+		if (by == 0 || cy != std::clamp(by - 1, 2, blocksY - 3)) {
+			const uint32_t* rows[5];
+			for (int dy = -2; dy <= 2; ++dy) rows[dy + 2] = hSum.data() + static_cast<size_t>(cy + dy) * blocksX;
+			for (int cx = 2; cx < blocksX - 2; ++cx)
+				vSum[cx] = rows[0][cx] + rows[1][cx] + rows[2][cx] + rows[3][cx] + rows[4][cx];
+		}
+		const uint32_t* p = packed.data() + static_cast<size_t>(by) * blocksX;
+		uint8_t* out = smoothed.data() + static_cast<size_t>(by) * blocksX;
 		for (int bx = 0; bx < blocksX; ++bx) {
-			const int cx = std::clamp(bx, 2, blocksX - 3);
-			const int c = thresholds[static_cast<size_t>(by) * blocksX + bx];
-			int sum = 2 * c;
-			int n = c != 0 ? 2 : 0;
-			for (int dy = -2; dy <= 2; ++dy) {
-				size_t i = static_cast<size_t>(cy + dy) * blocksX + cx;
-				sum += hSum[i];
-				n += hCount[i];
-			}
-			smoothed[static_cast<size_t>(by) * blocksX + bx] = n ? static_cast<uint8_t>(sum / n) : 0;
+			const uint32_t total = vSum[std::clamp(bx, 2, blocksX - 3)] + 2 * p[bx];
+			out[bx] = Average(total >> 8, total & 0xFF);
 		}
 	}
 
@@ -144,9 +178,8 @@ BitMatrix ApplyThresholds(const LumRows& img, const std::vector<uint8_t>& thresh
 		if (by != currentBlockRow) {
 			currentBlockRow = by;
 			const uint8_t* t = thresholds.data() + static_cast<size_t>(by) * blocksX;
-			for (int bx = 0; bx < blocksX - 1; ++bx)
-				std::memset(columnThresholds.data() + bx * BLOCK_SIZE, t[bx], BLOCK_SIZE);
-			std::memset(columnThresholds.data() + w - BLOCK_SIZE, t[blocksX - 1], BLOCK_SIZE);
+			for (int bx = 0; bx < blocksX - 1; ++bx) Kernels::Fill8(columnThresholds.data() + bx * BLOCK_SIZE, t[bx]);
+			Kernels::Fill8(columnThresholds.data() + w - BLOCK_SIZE, t[blocksX - 1]);
 		}
 		Kernels::ThresholdBytes(img.row(y), columnThresholds.data(), matrix.row(y).begin(), w);
 	}
