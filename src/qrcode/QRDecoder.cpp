@@ -228,13 +228,15 @@ DecoderResult DecodeBitStream(ByteArray&& bytes, const Version& version, ErrorCo
 					throw DecoderError(Error::Format, LINE_INVALID_AIM_APP_INDICATOR,
 									   "Invalid AIM Application Indicator");
 				break;
-			case CodecMode::StructuredAppend:
-				// sequence number and parity is added later to the result metadata
-				// Read next 4 bits of index, 4 bits of symbol count, and 8 bits of parity data, then continue
-				structuredAppend.segmentIndex = bits.readBits(4);
-				structuredAppend.segmentCount = bits.readBits(4) + 1;
-				structuredAppend.groupId = std::to_string(bits.readBits(8));
+			case CodecMode::StructuredAppend: {
+				// 4 bits of symbol index, 4 bits of symbol count - 1 and 8 bits of parity data, which identifies
+				// the sequence; a truncated header leaves the sequence information untouched.
+				const int index = bits.readBits(4);
+				const int count = bits.readBits(4) + 1;
+				const int parity = bits.readBits(8);
+				structuredAppend = {index, count, std::to_string(parity)};
 				break;
+			}
 			case CodecMode::Eci:
 				if (version.isModel1())
 					throw DecoderError(Error::Format, LINE_MODEL1_ECI, "QRCode Model 1 does not support ECI");
@@ -319,6 +321,10 @@ DecoderResult Decode(const BitMatrix& bits)
 	ByteArray resultBytes;
 	resultBytes.reserve(totalBytes);
 
+	// M1 symbols offer error detection only: their 2 check codewords would "correct" many a damaged symbol
+	// into the wrong data, so a block with any error is not repaired.
+	const bool detectionOnly = version.isMicro() && version.versionNumber() == 1;
+
 	// Error-correct and copy data blocks together into a stream of bytes; a block that cannot be corrected
 	// contributes its uncorrected data codewords.
 	Error checksumError;
@@ -328,7 +334,10 @@ DecoderResult Decode(const BitMatrix& bits)
 		const int numDataCodewords = dataBlock.dataCodewordCount;
 		codewordsInts.assign(blockCodewords.begin(), blockCodewords.end());
 		const int numECCodewords = static_cast<int>(blockCodewords.size()) - numDataCodewords;
-		if (ReedSolomonDecode(GenericGF::QRCodeField256(), codewordsInts, numECCodewords)) {
+		bool valid = ReedSolomonDecode(GenericGF::QRCodeField256(), codewordsInts, numECCodewords);
+		if (valid && detectionOnly)
+			valid = std::equal(codewordsInts.begin(), codewordsInts.end(), blockCodewords.begin());
+		if (valid) {
 			for (int i = 0; i < numDataCodewords; ++i) resultBytes.push_back(static_cast<uint8_t>(codewordsInts[i]));
 		} else {
 			checksumError = DecoderError(Error::Checksum, LINE_CHECKSUM);
