@@ -1,6 +1,7 @@
 // symbra: command-line front end of the Symbra barcode library.
 //
 //   symbra read [options] IMAGE...    find and decode the symbols in images
+//   symbra write [options] ...         encode a text as a symbol (see symbra write --help)
 //   symbra --version | --help
 //
 // Exit status of `read`: 0 when every image yielded at least one symbol, 1 when some image yielded
@@ -8,6 +9,7 @@
 
 #include "Symbra.h"
 #include "ImageLoader.h"
+#include "SymbraWrite.h"
 
 #include <algorithm>
 #include <atomic>
@@ -433,8 +435,12 @@ struct Command {
 	int (*run)(int argc, char** argv); // gets the arguments after the command name
 };
 
+// `symbra write` takes its own name as argv[0].
+int RunWriteCommand(int argc, char** argv) { return RunWrite(argc + 1, argv - 1); }
+
 const Command COMMANDS[] = {
 	{"read", "find and decode the symbols in images", RunRead},
+	{"write", "encode a text as a symbol and save it as an image", RunWriteCommand},
 };
 
 void PrintUsage(std::FILE* f)
