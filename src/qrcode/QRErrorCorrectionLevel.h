@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Export.h"
+
 namespace Symbra::QRCode {
 
 /// Error-correction level of a QR Code, Micro QR Code or rMQR Code symbol.
@@ -12,16 +14,16 @@ enum class ErrorCorrectionLevel {
 };
 
 /// "L", "M", "Q" or "H"; "" for NoLevel.
-const char* ToString(ErrorCorrectionLevel l);
+SB_EXPORT const char* ToString(ErrorCorrectionLevel l);
 
 /// Looks only at the first character ('L', 'M', 'Q', 'H', upper case); anything else gives NoLevel.
-ErrorCorrectionLevel ECLevelFromString(const char* str);
+SB_EXPORT ErrorCorrectionLevel ECLevelFromString(const char* str);
 
 /// The level encoded in the format information: for QR the two level bits, for Micro QR the three-bit
 /// symbol number.
-ErrorCorrectionLevel ECLevelFromBits(int bits, bool microSymbol = false);
+SB_EXPORT ErrorCorrectionLevel ECLevelFromBits(int bits, bool microSymbol = false);
 
 /// The two level bits of the QR format information.
-int BitsFromECLevel(ErrorCorrectionLevel l);
+SB_EXPORT int BitsFromECLevel(ErrorCorrectionLevel l);
 
 } // namespace Symbra::QRCode
