@@ -113,6 +113,33 @@ TEST(HybridBinarizerTest, MatchesBlockMethodOnPhotoLikeImages)
 	}
 }
 
+TEST(HybridBinarizerTest, SparseContrastFillsGapsLikeBlockMethod)
+{
+	// Contrast in a few blocks only: most smoothed thresholds are 0 and take the next non-zero value, which
+	// may lie many block rows further on, or the last one when nothing follows.
+	const std::vector<std::vector<std::pair<int, int>>> patches = {{{0, 0}},
+																   {{196, 196}},
+																   {{0, 100}},
+																   {{196, 0}, {0, 196}},
+																   {{100, 0}, {8, 100}, {150, 180}},
+																   {{16, 40}, {80, 32}},
+																   {{80, 32}, {16, 40}, {120, 120}, {8, 128}},
+																   {{0, 40}, {0, 64}}};
+	for (auto& blocks : patches) {
+		Gray g{204, 204, std::vector<uint8_t>(204 * 204, 128)};
+		int shade = 0;
+		for (auto [x0, y0] : blocks) {
+			for (int y = y0; y < y0 + 8; ++y)
+				for (int x = x0; x < x0 + 8; ++x) g.px[y * g.w + x] = (x + y) % 2 ? 200 : 40 + shade;
+			shade += 30; // a different threshold per patch
+		}
+		HybridBinarizer bitmap(g.view());
+		ASSERT_NE(bitmap.getBitMatrix(), nullptr);
+		SCOPED_TRACE(blocks.size());
+		ExpectSameBytes(*bitmap.getBitMatrix(), Reference(g));
+	}
+}
+
 TEST(HybridBinarizerTest, BlockContrastLimit)
 {
 	// One block holds 100..124 (range 24): no contrast anywhere, only value 0 would be black.
