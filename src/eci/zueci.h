@@ -63,8 +63,7 @@ SB_EXPORT int zueci_dest_len_utf8(int eci, const unsigned char src[], int src_le
 // of bytes written is stored in `*p_dest_len`. `dest` must hold at least the length returned by
 // zueci_dest_len_eci(). Invalid UTF-8 is ZUECI_ERROR_INVALID_UTF8, a character the ECI cannot
 // represent is ZUECI_ERROR_INVALID_DATA.
-SB_EXPORT int zueci_utf8_to_eci(int eci, const unsigned char src[], int src_len, unsigned char dest[],
-								int* p_dest_len);
+SB_EXPORT int zueci_utf8_to_eci(int eci, const unsigned char src[], int src_len, unsigned char dest[], int* p_dest_len);
 
 // Upper bound on the number of bytes zueci_utf8_to_eci() writes for `src`, stored in `*p_dest_len`.
 // The text is not validated.
