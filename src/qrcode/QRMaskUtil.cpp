@@ -1,96 +1,118 @@
 #include "qrcode/QRMaskUtil.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace Symbra::QRCode::MaskUtil {
 
 namespace {
 
-// Dark/light view of a symbol, read along rows (horizontal) or along columns.
-class DarkView {
-	const TritMatrix& _m;
-	bool _horizontal;
+constexpr int PAD = 4; // light modules added on both ends of a line: outside the symbol counts as light
 
-public:
-	DarkView(const TritMatrix& m, bool horizontal)
-		: _m(m)
-		, _horizontal(horizontal)
+// Lines of the symbol (its rows, or its columns) as 0/1 bytes, each padded with light modules on both ends
+// so that the finder-pattern check needs no bounds tests.
+struct Lines {
+	int count;
+	int length;
+	int stride;
+	std::vector<uint8_t> data;
+
+	Lines(int count, int length)
+		: count(count)
+		, length(length)
+		, stride(length + 2 * PAD)
+		, data(static_cast<size_t>(count) * stride, 0)
 	{
 	}
-	int lines() const { return _horizontal ? _m.height() : _m.width(); }
-	int length() const { return _horizontal ? _m.width() : _m.height(); }
-	// Module i of line l; positions outside the symbol are light.
-	bool dark(int l, int i) const
+	const uint8_t* line(int l) const { return data.data() + static_cast<size_t>(l) * stride + PAD; }
+	uint8_t* line(int l) { return data.data() + static_cast<size_t>(l) * stride + PAD; }
+
+	static Lines Rows(const TritMatrix& m)
 	{
-		if (i < 0 || i >= length()) return false;
-		return (_horizontal ? _m(i, l) : _m(l, i)) == Trit::On;
+		Lines rows(m.height(), m.width());
+		const Trit* src = m.data();
+		for (int y = 0; y < m.height(); ++y) {
+			uint8_t* dst = rows.line(y);
+			for (int x = 0; x < m.width(); ++x) dst[x] = *src++ == Trit::On;
+		}
+		return rows;
+	}
+
+	Lines transposed() const
+	{
+		Lines res(length, count);
+		for (int l = 0; l < count; ++l) {
+			const uint8_t* src = line(l);
+			for (int i = 0; i < length; ++i) res.data[static_cast<size_t>(i) * res.stride + PAD + l] = src[i];
+		}
+		return res;
 	}
 };
 
-// Every run of five or more equal modules costs its length - 2.
-int RunPenalty(const DarkView& v)
+// Every run of five or more equal modules costs its length - 2. Counted without branches (the modules of a
+// masked symbol are close to random, so branches would mostly be mispredicted): a run of length L >= 5 holds
+// L - 4 windows of five equal modules, and the first of them adds 2 more.
+int RunPenalty(const Lines& lines)
 {
 	int penalty = 0;
-	for (int l = 0; l < v.lines(); ++l) {
-		int run = 0;
-		bool prev = false;
-		for (int i = 0; i < v.length(); ++i) {
-			bool d = v.dark(l, i);
-			if (i > 0 && d == prev) {
-				++run;
-			} else {
-				if (run >= 5) penalty += run - 2;
-				run = 1;
-				prev = d;
-			}
+	for (int l = 0; l < lines.count; ++l) {
+		const uint8_t* p = lines.line(l);
+		// modules are 0 or 1, so XOR tells unequal neighbours apart without comparisons
+		for (int i = 4; i < lines.length; ++i) {
+			int window =
+				1 - ((p[i] ^ p[i - 1]) | (p[i - 1] ^ p[i - 2]) | (p[i - 2] ^ p[i - 3]) | (p[i - 3] ^ p[i - 4]));
+			int first = i == 4 ? 1 : p[i - 4] ^ p[i - 5];
+			penalty += window * (1 + 2 * first);
 		}
-		if (run >= 5) penalty += run - 2;
 	}
 	return penalty;
 }
 
-// 40 for every dark-light-dark-dark-dark-light-dark sequence with four light modules before or after it.
-int FinderPatternPenalty(const DarkView& v)
+// 40 for every dark-light-dark-dark-dark-light-dark sequence with four light modules before or after it. A
+// 15-bit register holds the four modules before the sequence, its seven and the four after it.
+int FinderPatternPenalty(const Lines& lines)
 {
-	auto lightRun = [&v](int l, int from) {
-		for (int i = from; i < from + 4; ++i)
-			if (v.dark(l, i)) return false;
-		return true;
-	};
-	int penalty = 0;
-	for (int l = 0; l < v.lines(); ++l)
-		for (int i = 0; i + 6 < v.length(); ++i)
-			if (v.dark(l, i) && !v.dark(l, i + 1) && v.dark(l, i + 2) && v.dark(l, i + 3) && v.dark(l, i + 4) &&
-				!v.dark(l, i + 5) && v.dark(l, i + 6) && (lightRun(l, i - 4) || lightRun(l, i + 7)))
-				penalty += 40;
-	return penalty;
+	if (lines.length < 7) return 0;
+	int count = 0;
+	for (int l = 0; l < lines.count; ++l) {
+		const uint8_t* p = lines.line(l) - PAD; // p[j] is module j - PAD of the line
+		unsigned r = 0;
+		for (int j = 0; j < 14; ++j) r = (r << 1) | p[j];
+		// p[j] ends the window of the sequence that starts at module j - 10
+		for (int j = 14; j <= lines.length + 7; ++j) {
+			r = ((r << 1) | p[j]) & 0x7FFF;
+			unsigned middle = (r >> 4) & 0x7F;
+			count += (middle == 0x5D) & (((r >> 11) == 0) | ((r & 0xF) == 0));
+		}
+	}
+	return 40 * count;
 }
 
 } // namespace
 
 int CalculateMaskPenalty(const TritMatrix& matrix)
 {
-	const int width = matrix.width();
-	const int height = matrix.height();
-	auto dark = [&matrix](int x, int y) { return matrix(x, y) == Trit::On; };
+	const Lines rows = Lines::Rows(matrix);
+	const Lines cols = rows.transposed();
+	int penalty = RunPenalty(rows) + RunPenalty(cols) + FinderPatternPenalty(rows) + FinderPatternPenalty(cols);
 
-	DarkView rows(matrix, true), cols(matrix, false);
-	int penalty = RunPenalty(rows) + RunPenalty(cols);
-
-	for (int y = 0; y + 1 < height; ++y)
-		for (int x = 0; x + 1 < width; ++x) {
-			bool d = dark(x, y);
-			if (d == dark(x + 1, y) && d == dark(x, y + 1) && d == dark(x + 1, y + 1)) penalty += 3;
+	int darkCount = 0;
+	for (int y = 0; y < rows.count; ++y) {
+		const uint8_t* p = rows.line(y);
+		for (int x = 0; x < rows.length; ++x) darkCount += p[x];
+		if (y + 1 < rows.count) {
+			// 3 for every 2 x 2 block of equal modules
+			const uint8_t* q = rows.line(y + 1);
+			int blocks = 0;
+			for (int x = 0; x + 1 < rows.length; ++x)
+				blocks += 1 - ((p[x] ^ p[x + 1]) | (p[x] ^ q[x]) | (p[x] ^ q[x + 1]));
+			penalty += 3 * blocks;
 		}
-
-	penalty += FinderPatternPenalty(rows) + FinderPatternPenalty(cols);
-
-	const int total = width * height;
-	if (total > 0) {
-		int darkCount = 0;
-		for (Trit t : matrix) darkCount += t == Trit::On;
-		penalty += 10 * (std::abs(2 * darkCount - total) * 10 / total);
 	}
+
+	const int total = matrix.width() * matrix.height();
+	if (total > 0) penalty += 10 * (std::abs(2 * darkCount - total) * 10 / total);
 	return penalty;
 }
 
