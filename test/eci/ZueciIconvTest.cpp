@@ -235,8 +235,8 @@ TEST_P(ZueciIconvTest, MatchesPlatformConverter)
 		std::string in = Utf8(cp);
 		compare(ENCODE, cp, EciEncode(eci, in), enc.convert(in));
 	}
-	// Decoding UTF-32 (and UTF-8) is checked through the round trip of every scalar value.
-	if (eci == 26 || eci == 34 || eci == 35) {
+	// Decoding UTF-8, UTF-32 and UTF-16 surrogate pairs is checked on the encoded form of every scalar value.
+	if (eci == 25 || eci == 26 || (eci >= 33 && eci <= 35)) {
 		for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
 			if (cp >= 0xD800 && cp <= 0xDFFF) continue;
 			auto bytes = enc.convert(Utf8(cp));
