@@ -1,5 +1,6 @@
 #include "GlobalHistogramBinarizer.h"
 
+#include <cstring>
 #include <vector>
 
 namespace Symbra {
@@ -59,6 +60,55 @@ GlobalHistogramBinarizer::GlobalHistogramBinarizer(const ImageView& buffer)
 
 GlobalHistogramBinarizer::~GlobalHistogramBinarizer() = default;
 
+// Histogram of n contiguous bytes, counted into four partial histograms so that runs of similar values do
+// not wait on the same counter.
+static Histogram RowHistogram(const uint8_t* src, int n)
+{
+	std::array<std::array<int, LUMINANCE_BUCKETS>, 4> partial = {};
+	int x = 0;
+	for (; x + 4 <= n; x += 4) {
+		partial[0][src[x] >> LUMINANCE_SHIFT]++;
+		partial[1][src[x + 1] >> LUMINANCE_SHIFT]++;
+		partial[2][src[x + 2] >> LUMINANCE_SHIFT]++;
+		partial[3][src[x + 3] >> LUMINANCE_SHIFT]++;
+	}
+	for (; x < n; ++x) partial[0][src[x] >> LUMINANCE_SHIFT]++;
+	Histogram res;
+	for (int i = 0; i < LUMINANCE_BUCKETS; ++i) res[i] = partial[0][i] + partial[1][i] + partial[2][i] + partial[3][i];
+	return res;
+}
+
+// line[x] = black where the pixel, sharpened against its neighbours as (4 * centre - left - right) / 2, is
+// below the black point; the end pixels are compared as they are.
+static void SharpenedRow(const uint8_t* src, int n, int blackPoint, uint8_t* line)
+{
+	using I16x8 = int16_t __attribute__((vector_size(16)));
+	using U8x8 = uint8_t __attribute__((vector_size(8)));
+	using M8x8 = int8_t __attribute__((vector_size(8)));
+
+	// With a positive black point, v / 2 < blackPoint (division toward zero) is v < 2 * blackPoint.
+	const int limit = 2 * blackPoint;
+	const I16x8 limits = I16x8{} + static_cast<int16_t>(limit);
+	auto load = [](const uint8_t* p) {
+		U8x8 v;
+		std::memcpy(&v, p, 8);
+		return __builtin_convertvector(v, I16x8);
+	};
+
+	line[0] = src[0] < blackPoint ? BitMatrix::SET_V : BitMatrix::UNSET_V;
+	int x = 1;
+	for (; x + 9 <= n; x += 8) {
+		I16x8 v = 4 * load(src + x) - load(src + x - 1) - load(src + x + 1);
+		M8x8 black = __builtin_convertvector(v < limits, M8x8);
+		std::memcpy(line + x, &black, 8);
+	}
+	for (; x < n - 1; ++x) {
+		int v = 4 * src[x] - src[x - 1] - src[x + 1];
+		line[x] = v < limit ? BitMatrix::SET_V : BitMatrix::UNSET_V;
+	}
+	line[n - 1] = src[n - 1] < blackPoint ? BitMatrix::SET_V : BitMatrix::UNSET_V;
+}
+
 bool GlobalHistogramBinarizer::getPatternRow(int row, int rotation, RunRow& res) const
 {
 	const auto buffer = _buffer.rotated(rotation);
@@ -66,28 +116,23 @@ bool GlobalHistogramBinarizer::getPatternRow(int row, int rotation, RunRow& res)
 	const int width = px.width;
 	if (width < 3 || row < 0 || row >= px.height) return false;
 
-	const uint8_t* src = px.row(row);
-	const ptrdiff_t ps = px.pixStride;
+	// Per-thread scratch rows, reused from call to call.
+	thread_local std::vector<uint8_t> pixels;
+	thread_local std::vector<uint8_t> line;
 
-	Histogram buckets = {};
-	for (int x = 0; x < width; ++x) buckets[src[x * ps] >> LUMINANCE_SHIFT]++;
-	const int blackPoint = EstimateBlackPoint(buckets);
+	// Columns and other strided rows are gathered into contiguous bytes first.
+	const uint8_t* src = px.row(row);
+	if (px.pixStride != 1) {
+		pixels.resize(width);
+		for (int x = 0; x < width; ++x) pixels[x] = src[x * px.pixStride];
+		src = pixels.data();
+	}
+
+	const int blackPoint = EstimateBlackPoint(RowHistogram(src, width));
 	if (blackPoint <= 1) return false;
 
-	// Sharpen each pixel against its neighbours before thresholding: (4 * centre - left - right) / 2.
-	thread_local std::vector<uint8_t> line;
 	line.resize(width);
-	int left = src[0];
-	int center = src[ps];
-	line[0] = left < blackPoint ? BitMatrix::SET_V : BitMatrix::UNSET_V;
-	for (int x = 1; x < width - 1; x++) {
-		int right = src[(x + 1) * ps];
-		line[x] = ((center * 4) - left - right) / 2 < blackPoint ? BitMatrix::SET_V : BitMatrix::UNSET_V;
-		left = center;
-		center = right;
-	}
-	line[width - 1] = center < blackPoint ? BitMatrix::SET_V : BitMatrix::UNSET_V;
-
+	SharpenedRow(src, width, blackPoint, line.data());
 	GetPatternRow(Range<const uint8_t*>{line.data(), line.data() + width}, res);
 	return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Range.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -29,21 +30,32 @@ void GetPatternRow(Range<I> b_row, RunRow& res)
 	const auto last = b_row.end() - 1;
 
 	if constexpr (std::is_pointer_v<I>) {
-		// Contiguous bytes: when the next 8 bytes equal the 8 bytes one further on, the run grows by 8.
+		// Contiguous bytes, 8 at a time: mark the bytes whose colour differs from the next byte's and add the
+		// run lengths between the marks.
+		constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+		constexpr uint64_t HIGH = 0x8080808080808080ull;
+		auto nonZero = [](uint64_t v) { return (((v & LOW7) + LOW7) | v) & HIGH; }; // high bit of each non-zero byte
+		auto load = [](const uint8_t* p) {
+			uint64_t v;
+			std::memcpy(&v, p, 8);
+			if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v); // first byte lowest
+			return v;
+		};
 		while (last - pos >= 8) {
-			uint64_t a, b;
-			std::memcpy(&a, pos, 8);
-			std::memcpy(&b, pos + 1, 8);
-			if (a == b) {
+			uint64_t changes = nonZero(load(pos)) ^ nonZero(load(pos + 1));
+			if (!changes) {
 				*entry += 8;
-				pos += 8;
-				continue;
+			} else {
+				int done = 0;
+				for (; changes; changes &= changes - 1) {
+					int i = std::countr_zero(changes) >> 3;
+					*entry += i + 1 - done;
+					++entry;
+					done = i + 1;
+				}
+				*entry += 8 - done;
 			}
-			// Bytes can differ without differing in colour (any non-zero value is black).
-			for (int i = 0; i < 8; ++i, ++pos) {
-				++*entry;
-				if ((pos[0] != 0) != (pos[1] != 0)) ++entry;
-			}
+			pos += 8;
 		}
 	}
 	for (; pos != last; ++pos) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -95,6 +97,68 @@ TEST(GlobalHistogramBinarizerTest, PatternRowIsSharpened)
 	std::fill(flat.begin(), flat.end(), 90);
 	EXPECT_TRUE(GlobalHistogramBinarizer(ImageView(flat.data(), 10, 1, ImageFormat::Lum)).getPatternRow(0, 0, row));
 	EXPECT_EQ(row, RunRow{10});
+}
+
+namespace {
+
+// The row method written out pixel by pixel: histogram of the row, black point, sharpened threshold.
+bool ReferenceRow(const std::vector<int>& px, RunRow& runs)
+{
+	std::array<int, 32> h = {};
+	for (int v : px) h[v >> 3]++;
+	int bp = EstimateBlackPoint(h);
+	if (bp <= 1) return false;
+	const int n = static_cast<int>(px.size());
+	std::vector<uint8_t> black(n);
+	black[0] = px[0] < bp;
+	black[n - 1] = px[n - 1] < bp;
+	for (int x = 1; x < n - 1; ++x) black[x] = (4 * px[x] - px[x - 1] - px[x + 1]) / 2 < bp;
+	runs.assign(1, 0);
+	bool colour = false;
+	for (auto b : black) {
+		if (bool(b) != colour) {
+			colour = b;
+			runs.push_back(0);
+		}
+		++runs.back();
+	}
+	if (colour) runs.push_back(0);
+	return true;
+}
+
+} // namespace
+
+TEST(GlobalHistogramBinarizerTest, PatternRowsMatchPixelDefinition)
+{
+	// Noisy bar patterns in a 61 x 23 image, read as rows and (turned) as columns, forwards and backwards.
+	const int w = 61, h = 23;
+	std::mt19937 rng(3);
+	std::vector<uint8_t> px(w * h);
+	for (int i = 0; i < w * h; ++i)
+		px[i] = std::clamp<int>(((i * 7 / 5) % 3 ? 200 : 40) + int(rng() % 121) - 60, 0, 255);
+	GlobalHistogramBinarizer bitmap(ImageView(px.data(), w, h, ImageFormat::Lum));
+
+	int compared = 0;
+	for (int rotation : {0, 90, 180, 270}) {
+		const bool turned = rotation % 180 != 0;
+		const int rows = turned ? w : h, cols = turned ? h : w;
+		for (int r = 0; r < rows; ++r) {
+			std::vector<int> line(cols);
+			for (int c = 0; c < cols; ++c) {
+				int x = rotation == 0 ? c : rotation == 90 ? r : rotation == 180 ? w - 1 - c : w - 1 - r;
+				int y = rotation == 0 ? r : rotation == 90 ? h - 1 - c : rotation == 180 ? h - 1 - r : c;
+				line[c] = px[y * w + x];
+			}
+			RunRow expected, actual;
+			bool ok = ReferenceRow(line, expected);
+			ASSERT_EQ(bitmap.getPatternRow(r, rotation, actual), ok) << rotation << " " << r;
+			if (ok) {
+				ASSERT_EQ(actual, expected) << rotation << " " << r;
+				++compared;
+			}
+		}
+	}
+	EXPECT_GT(compared, 100);
 }
 
 TEST(GlobalHistogramBinarizerTest, RowBuffersArePerThread)
