@@ -88,10 +88,13 @@ public:
 	GenericGFPoly(GenericGFPoly&& other) noexcept = default;
 	GenericGFPoly& operator=(GenericGFPoly&& other) noexcept = default;
 
-	/// Copies the coefficients only; both polynomials must be over the same field.
+	/// Copies the coefficients only; both polynomials must be over the same field (a polynomial that has
+	/// no field yet takes the other's).
 	GenericGFPoly& operator=(const GenericGFPoly& other)
 	{
-		assert(_field == other._field);
+		assert(_field == nullptr || _field == other._field);
+		if (_field == nullptr)
+			_field = other._field;
 		_coefficients = other._coefficients;
 		return *this;
 	}
