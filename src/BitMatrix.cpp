@@ -171,10 +171,11 @@ BitMatrix Deflate(const BitMatrix& input, int width, int height, float top, floa
 	BitMatrix result(width, height);
 
 	for (int y = 0; y < result.height(); y++) {
-		auto yOffset = static_cast<int>(std::fma(static_cast<float>(y), subSampling, top));
+		const float yOffset = std::fma(static_cast<float>(y), subSampling, top);
 		for (int x = 0; x < result.width(); x++) {
-			auto xOffset = static_cast<int>(std::fma(static_cast<float>(x), subSampling, left));
-			if (input.get(PointT<int>{xOffset, yOffset})) result.set(x, y);
+			const float xOffset = std::fma(static_cast<float>(x), subSampling, left);
+			// The floating-point form of get() truncates toward zero and rejects positions beyond int.
+			if (input.get(PointT<float>{xOffset, yOffset})) result.set(x, y);
 		}
 	}
 

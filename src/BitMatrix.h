@@ -6,8 +6,10 @@
 #include "Point.h"
 #include "Range.h"
 
+#include <climits>
 #include <cstdint>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace Symbra {
@@ -56,6 +58,9 @@ public:
 	template<typename T>
 	bool get(PointT<T> p) const
 	{
+		if constexpr (std::is_floating_point_v<T>)
+			if (!((p.x) > INT_MIN && (p.x) < INT_MAX && (p.y) > INT_MIN && (p.y) < INT_MAX)) // also NaN
+				throw std::out_of_range("BitMatrix: position outside the matrix");
 		return getChecked(static_cast<int>(p.x), static_cast<int>(p.y));
 	}
 

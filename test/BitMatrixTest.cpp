@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <stdexcept>
 
@@ -182,6 +183,8 @@ TEST(BitMatrixTest, InflateAndDeflate)
 	// Back down: sample the centre of every module.
 	EXPECT_EQ(Deflate(big, 21, 21, 8 + 1.5f, 8 + 1.5f, 4), symbol);
 	EXPECT_THROW(Deflate(big, 30, 30, 8, 8, 4), std::out_of_range);
+	EXPECT_THROW(Deflate(big, 2, 2, 0, 3e9f, 1), std::out_of_range);
+	EXPECT_THROW(Deflate(big, 2, 2, std::nanf(""), 0, 1), std::out_of_range);
 
 	// Already the requested size: the very same buffer comes back.
 	const auto* data = symbol.data();
