@@ -15,6 +15,7 @@
 #include "qrcode/QRVersion.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 
 using namespace Symbra;
@@ -268,4 +270,22 @@ TEST(QRBitStreamTest, EndOfStream)
 	EXPECT_TRUE(ends({0x02, 0xFF}, 0, MICRO1));  // M1's is 3 bits
 	EXPECT_FALSE(ends({0x20}, 0, R1));
 	EXPECT_TRUE(ends({0x1F}, 0, R1));
+}
+
+TEST(QRBitStreamTest, RandomStreamsNeverThrow)
+{
+	std::mt19937 rng(7);
+	const Version* versions[] = {&V1,     &V10, Version::Model2(40), &M1, &MICRO1, &MICRO2, &MICRO3,
+								 &MICRO4, &R1,  Version::rMQR(32)};
+	int withError = 0;
+	for (int trial = 0; trial < 4000; ++trial) {
+		ByteArray bytes(static_cast<int>(rng() % 40));
+		for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+		const Version& version = *versions[trial % std::size(versions)];
+		DecoderResult r;
+		ASSERT_NO_THROW(r = DecodeBitStream(std::move(bytes), version, ErrorCorrectionLevel::Low));
+		withError += r.error.kind() != Error::None;
+		EXPECT_TRUE(r.error.kind() == Error::None || r.error.kind() == Error::Format);
+	}
+	EXPECT_GT(withError, 1000);
 }
