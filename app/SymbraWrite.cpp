@@ -113,6 +113,23 @@ void WriteFile(const std::string& path, std::string_view content)
 	if (!ok) throw CliError("cannot write '" + path + "': " + std::strerror(errno));
 }
 
+// libpng's own handlers would print to standard error; the caller reports the failure in one line instead.
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+// libpng reports errors by longjmp back to the setjmp here; nothing in this function outlives that jump.
+bool EncodePng(png_structp png, png_infop info, std::FILE* f, int width, int height, png_bytep* rows)
+{
+	if (setjmp(png_jmpbuf(png))) return false;
+	png_init_io(png, f);
+	png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+				 PNG_FILTER_TYPE_DEFAULT);
+	png_write_info(png, info);
+	png_write_image(png, rows);
+	png_write_end(png, nullptr);
+	return true;
+}
+
 void SavePng(const BitMatrix& matrix, const std::string& path)
 {
 	std::vector<png_byte> pixels(static_cast<size_t>(matrix.width()) * matrix.height());
@@ -125,20 +142,9 @@ void SavePng(const BitMatrix& matrix, const std::string& path)
 	std::FILE* f = std::fopen(path.c_str(), "wb");
 	if (!f) throw CliError("cannot write '" + path + "': " + std::strerror(errno));
 
-	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
 	png_infop info = png ? png_create_info_struct(png) : nullptr;
-	bool ok = png && info;
-	// Only plain C data is live between setjmp and the libpng calls, so a longjmp back here is safe.
-	if (ok && setjmp(png_jmpbuf(png)) == 0) {
-		png_init_io(png, f);
-		png_set_IHDR(png, info, matrix.width(), matrix.height(), 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-					 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-		png_write_info(png, info);
-		png_write_image(png, rows.data());
-		png_write_end(png, nullptr);
-	} else {
-		ok = false;
-	}
+	bool ok = png && info && EncodePng(png, info, f, matrix.width(), matrix.height(), rows.data());
 	png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
 	ok = (std::fclose(f) == 0) && ok;
 	if (!ok) throw CliError("cannot write '" + path + "': PNG encoding failed");

@@ -176,6 +176,16 @@ TEST_F(SymbraWriteTest, ErrorsAreOneLineAndExitCodeTwo)
 		 "cannot encode the text as QRCode: Unexpected charcode (the text is not valid UTF-8 or holds a character "
 		 "that ISO-8859-1 cannot represent)"},
 	};
+	// A file that opens but cannot take the data: every output reports it.
+	for (const char* ext : {"png", "svg", "pgm", "txt"}) {
+		std::string path = file(std::string("full.") + ext);
+		fs::create_symlink("/dev/full", path);
+		auto r = Write({"--format", "QRCode", "--out", path, "x"});
+		EXPECT_EQ(r.rc, 2) << ext;
+		EXPECT_EQ(r.err.rfind("symbra write: cannot write '" + path + "'", 0), 0u) << r.err;
+		EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+	}
+
 	for (const auto& c : cases) {
 		auto r = Write(c.args);
 		EXPECT_EQ(r.rc, 2) << c.message;
