@@ -3,6 +3,7 @@
 #include "BinaryBitmap.h"
 #include "Reader.h"
 #include "oned/ODReader.h"
+#include "qrcode/QRReader.h"
 
 #include <algorithm>
 #include <limits>
@@ -19,6 +20,8 @@ MultiFormatReader::MultiFormatReader(const ReaderOptions& opts)
 	// The cheap linear scan runs first in the fast mode and last in the thorough one.
 	if (linear && !opts.searchHard()) _readers.emplace_back(new OneD::Reader(opts));
 	// Matrix families, in this order: QR Code (with Micro QR and rMQR), Data Matrix, Aztec, PDF417, MaxiCode.
+	if (formats.testFlags(BarcodeFormat::QRCode | BarcodeFormat::MicroQRCode | BarcodeFormat::rMQRCode))
+		_readers.emplace_back(new QRCode::Reader(opts));
 	if (linear && opts.searchHard()) _readers.emplace_back(new OneD::Reader(opts));
 }
 

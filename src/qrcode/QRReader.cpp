@@ -1,0 +1,104 @@
+#include "qrcode/QRReader.h"
+
+#include "BinaryBitmap.h"
+#include "DecoderResult.h"
+#include "DetectorResult.h"
+#include "qrcode/QRDecoder.h"
+#include "qrcode/QRDetector.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Symbra::QRCode {
+
+namespace {
+
+bool IsWanted(const ReaderOptions& opts, BarcodeFormat format)
+{
+	return opts.enabledFormats().empty() || opts.enabledFormats().testFlag(format);
+}
+
+bool IsAcceptable(const ReaderOptions& opts, const DecoderResult& r)
+{
+	const bool hasError = r.error.kind() != Error::None;
+	return (!r.content.bytes.empty() || (opts.keepInvalid() && hasError)) && (opts.keepInvalid() || !hasError);
+}
+
+} // namespace
+
+Result Reader::decode(const BinaryBitmap& image) const
+{
+	if (!_opts.pureSymbol()) {
+		auto results = decode(image, 1);
+		return results.empty() ? Result() : std::move(results.front());
+	}
+
+	const BitMatrix* bits = image.getBitMatrix();
+	if (!bits) return {};
+
+	DetectorResult d;
+	if (IsWanted(_opts, BarcodeFormat::QRCode)) d = DetectPureQR(*bits);
+	if (!d.isValid() && IsWanted(_opts, BarcodeFormat::MicroQRCode)) d = DetectPureMQR(*bits);
+	if (!d.isValid() && IsWanted(_opts, BarcodeFormat::rMQRCode)) d = DetectPureRMQR(*bits);
+	if (!d.isValid()) return {};
+
+	const auto& sampled = d.bits();
+	const BarcodeFormat format = sampled.width() != sampled.height() ? BarcodeFormat::rMQRCode
+								 : sampled.width() < 21              ? BarcodeFormat::MicroQRCode
+																	 : BarcodeFormat::QRCode;
+	return Result(Decode(sampled), std::move(d), format);
+}
+
+std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) const
+{
+	const BitMatrix* bits = image.getBitMatrix();
+	if (!bits) return {};
+
+	auto patterns = FindFinderPatterns(*bits, _opts.searchHard());
+	FinderPatterns used;
+	std::vector<Result> res;
+	auto isUsed = [&used](const ConcentricPattern& p) {
+		return std::any_of(used.begin(), used.end(),
+						   [&p](const ConcentricPattern& u) { return PointF(u) == PointF(p); });
+	};
+	auto full = [&] { return maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols; };
+
+	if (IsWanted(_opts, BarcodeFormat::QRCode)) {
+		for (const auto& set : GenerateFinderPatternSets(patterns)) {
+			if (isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight)) continue;
+			logFPSet(set);
+			auto d = SampleQR(*bits, set);
+			if (!d.isValid()) continue;
+			auto r = Decode(d.bits());
+			if (!r.content.bytes.empty() && r.error.kind() == Error::None) {
+				used.push_back(set.bottomLeft);
+				used.push_back(set.topLeft);
+				used.push_back(set.topRight);
+			}
+			if (IsAcceptable(_opts, r)) {
+				res.emplace_back(std::move(r), std::move(d), BarcodeFormat::QRCode);
+				if (full()) break;
+			}
+		}
+	}
+
+	auto trySingle = [&](BarcodeFormat format, auto sample) {
+		if (!IsWanted(_opts, format) || full()) return;
+		for (const auto& fp : patterns) {
+			if (isUsed(fp)) continue;
+			auto d = sample(*bits, fp);
+			if (!d.isValid()) continue;
+			auto r = Decode(d.bits());
+			if (IsAcceptable(_opts, r)) {
+				res.emplace_back(std::move(r), std::move(d), format);
+				if (full()) return;
+			}
+		}
+	};
+	trySingle(BarcodeFormat::MicroQRCode, SampleMQR);
+	trySingle(BarcodeFormat::rMQRCode, SampleRMQR);
+
+	return res;
+}
+
+} // namespace Symbra::QRCode
