@@ -28,11 +28,12 @@ template<int PS, int R, int G, int B>
 
 // GCC vectorises these loops at -O2 only when allowed to weigh the cost of the vector code (clang does so by
 // default). On x86-64 the 3-byte layouts need SSSE3 shuffles to vectorise, so the rows get one clone for the
-// baseline and one each for SSSE3 and AVX2, picked once when the library is loaded.
+// baseline and one each for SSSE3, AVX2 and AVX-512BW, picked once when the library is loaded.
 #if defined(__GNUC__) && !defined(__clang__)
 #if defined(__x86_64__) && !defined(__AVX2__)
 #define SB_CONVERT_ROW_ATTRIBUTES                                                                                      \
-	__attribute__((target_clones("default", "ssse3", "avx2"), optimize("tree-vectorize", "vect-cost-model=dynamic")))
+	__attribute__((target_clones("default", "ssse3", "avx2", "arch=x86-64-v4"),                                        \
+				   optimize("tree-vectorize", "vect-cost-model=dynamic")))
 #else
 #define SB_CONVERT_ROW_ATTRIBUTES __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
 #endif
