@@ -18,7 +18,6 @@ import statistics
 import subprocess
 import sys
 import time
-import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
@@ -50,19 +49,15 @@ def symbra_read(symbra, path, repeat):
 
 
 def zbar_read(path, repeat):
-    out, ms = run_timed(["zbarimg", "-q", "--xml", "-Sdisable", "-Sqrcode.enable", path], repeat)
+    out, ms = run_timed(["zbarimg", "-q", "-Sdisable", "-Sqrcode.enable", path], repeat)
     texts = []
-    try:
-        root = ET.fromstring(out.decode("utf-8", "replace"))
-        for sym in root.iter():
-            if sym.tag.endswith("symbol"):
-                fmt = sym.get("type")
-                for data in sym:
-                    if data.tag.endswith("data"):
-                        texts.append(("QRCode" if fmt == "QR-Code" else fmt, data.text or ""))
-    except ET.ParseError:
-        pass
-    return texts, ms
+    # One "TYPE:text" line per symbol; a text with line breaks continues on the following lines.
+    for line in out.decode("utf-8", "replace").split("\n"):
+        if line.startswith("QR-Code:"):
+            texts.append(["QRCode", line[len("QR-Code:"):]])
+        elif texts:
+            texts[-1][1] += "\n" + line
+    return [(f, t.rstrip("\n")) for f, t in texts], ms
 
 
 def all_found(expected, found, check_format=True):
