@@ -86,7 +86,30 @@ void JpegEmitMessage(j_common_ptr cinfo, int level)
 
 void JpegOutputNothing(j_common_ptr) {}
 
-bool DecodeJpeg(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error)
+struct JpegOutput {
+	LoadedImage* image;
+	int64_t width, height; // as found in the header, also when refused
+};
+
+// Sizes and allocates the output once the header is known; false refuses the image.
+bool PrepareJpegOutput(JpegOutput* out, int64_t width, int64_t height, int channels)
+{
+	out->width = width;
+	out->height = height;
+	std::string unused;
+	if (!CheckSize(width, height, unused)) return false;
+	out->image->width = static_cast<int>(width);
+	out->image->height = static_cast<int>(height);
+	out->image->channels = channels;
+	out->image->pixels.assign(size_t(width) * height * channels, 0);
+	return true;
+}
+
+enum class JpegStatus { Ok, Error, Refused, Unsupported };
+
+// The libjpeg calls, kept apart from anything with a destructor: libjpeg reports errors by longjmp, which
+// skips destructors and may clobber locals of the frame it returns to.
+[[gnu::noinline]] JpegStatus DecodeJpegRaw(const uint8_t* data, size_t size, JpegOutput* out, char* message)
 {
 	jpeg_decompress_struct cinfo;
 	JpegError err;
@@ -98,37 +121,53 @@ bool DecodeJpeg(const std::vector<uint8_t>& data, LoadedImage& out, std::string&
 
 	if (setjmp(err.jump)) {
 		jpeg_destroy_decompress(&cinfo);
-		error = std::string("invalid JPEG: ") + err.message;
-		out = {};
-		return false;
+		std::memcpy(message, err.message, JMSG_LENGTH_MAX);
+		return JpegStatus::Error;
 	}
 	jpeg_create_decompress(&cinfo);
-	jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+	jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
 	jpeg_read_header(&cinfo, TRUE);
-	if (!CheckSize(cinfo.image_width, cinfo.image_height, error)) {
-		jpeg_destroy_decompress(&cinfo);
-		return false;
-	}
-	bool gray = cinfo.num_components == 1;
+	const bool gray = cinfo.num_components == 1;
 	cinfo.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
 	jpeg_start_decompress(&cinfo);
 	if (cinfo.output_components != (gray ? 1 : 3)) {
 		jpeg_destroy_decompress(&cinfo);
-		error = "unsupported JPEG color space";
-		return false;
+		return JpegStatus::Unsupported;
 	}
-	out.width = static_cast<int>(cinfo.output_width);
-	out.height = static_cast<int>(cinfo.output_height);
-	out.channels = cinfo.output_components;
-	size_t stride = size_t(out.width) * out.channels;
-	out.pixels.assign(stride * out.height, 0);
+	if (!PrepareJpegOutput(out, cinfo.output_width, cinfo.output_height, cinfo.output_components)) {
+		jpeg_destroy_decompress(&cinfo);
+		return JpegStatus::Refused;
+	}
+	const size_t stride = size_t(cinfo.output_width) * cinfo.output_components;
+	uint8_t* pixels = out->image->pixels.data();
 	while (cinfo.output_scanline < cinfo.output_height) {
-		JSAMPROW row = out.pixels.data() + stride * cinfo.output_scanline;
+		JSAMPROW row = pixels + stride * cinfo.output_scanline;
 		jpeg_read_scanlines(&cinfo, &row, 1);
 	}
 	jpeg_finish_decompress(&cinfo);
 	jpeg_destroy_decompress(&cinfo);
-	return true;
+	return JpegStatus::Ok;
+}
+
+bool DecodeJpeg(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error)
+{
+	JpegOutput output{&out, 0, 0};
+	char message[JMSG_LENGTH_MAX] = {};
+	switch (DecodeJpegRaw(data.data(), data.size(), &output, message)) {
+	case JpegStatus::Ok:
+		return true;
+	case JpegStatus::Error:
+		error = std::string("invalid JPEG: ") + message;
+		break;
+	case JpegStatus::Refused:
+		CheckSize(output.width, output.height, error);
+		break;
+	case JpegStatus::Unsupported:
+		error = "unsupported JPEG color space";
+		break;
+	}
+	out = {};
+	return false;
 }
 
 // ---- PBM / PGM / PPM (binary and plain forms) ----
