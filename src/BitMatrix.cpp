@@ -1,7 +1,9 @@
 #include "BitMatrix.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -146,8 +148,14 @@ BitMatrix Inflate(BitMatrix&& input, int width, int height, int quietZone)
 {
 	const int codeWidth = input.width();
 	const int codeHeight = input.height();
-	const int outputWidth = std::max(width, codeWidth + 2 * quietZone);
-	const int outputHeight = std::max(height, codeHeight + 2 * quietZone);
+	// Sizes in 64 bits: a huge quiet zone must not overflow, it gives an output too big to create.
+	const int64_t quiet2 = 2 * int64_t(quietZone);
+	const int64_t outputWidth64 = std::max<int64_t>(width, codeWidth + quiet2);
+	const int64_t outputHeight64 = std::max<int64_t>(height, codeHeight + quiet2);
+	if (outputWidth64 > INT_MAX || outputHeight64 > INT_MAX)
+		throw std::invalid_argument("Invalid size: width * height is too big");
+	const int outputWidth = static_cast<int>(outputWidth64);
+	const int outputHeight = static_cast<int>(outputHeight64);
 
 	if (input.width() == outputWidth && input.height() == outputHeight) return std::move(input);
 
@@ -155,9 +163,13 @@ BitMatrix Inflate(BitMatrix&& input, int width, int height, int quietZone)
 	// An empty symbol has no modules to scale: just the blank canvas.
 	if (codeWidth == 0 || codeHeight == 0) return result;
 
-	const int scale = std::min((outputWidth - 2 * quietZone) / codeWidth, (outputHeight - 2 * quietZone) / codeHeight);
-	const int paddingLeft = (outputWidth - (codeWidth * scale)) / 2;
-	const int paddingTop = (outputHeight - (codeHeight * scale)) / 2;
+	const int64_t scale64 = std::min((outputWidth - quiet2) / codeWidth, (outputHeight - quiet2) / codeHeight);
+	// A negative quiet zone can ask for a symbol larger than the output: setRegion refuses it.
+	if (scale64 < 1 || scale64 * std::max(codeWidth, codeHeight) > INT_MAX)
+		throw std::invalid_argument("BitMatrix::setRegion(): The region must fit inside the matrix");
+	const int scale = static_cast<int>(scale64);
+	const int paddingLeft = static_cast<int>((outputWidth - int64_t(codeWidth) * scale) / 2);
+	const int paddingTop = static_cast<int>((outputHeight - int64_t(codeHeight) * scale) / 2);
 
 	for (int y = 0; y < codeHeight; ++y)
 		for (int x = 0; x < codeWidth; ++x)

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Peak memory that one read with default options adds on top of the caller's image buffer, for a
+# 20-megapixel RGB and a 20-megapixel Lum image. Each figure is the maximum resident set size (from
+# /usr/bin/time -v) of a run that creates and reads the image, minus that of a run that only creates it.
+# The read must add less than the buffer's size for RGB and less than twice the buffer's size for Lum.
+#
+# Usage: bench/memory_peak.sh [BUILD_DIR] [MEGAPIXELS]   (default build/release, 20)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+mp=${2:-20}
+[ -x /usr/bin/time ] || { echo "memory_peak: /usr/bin/time is missing (apt-get install time)" >&2; exit 2; }
+cmake --build "$build" --target symbra_memory_peak >/dev/null
+prog="$build/bench/symbra_memory_peak"
+
+peak_kib() { # mode format
+  /usr/bin/time -v "$prog" "$1" "$2" "$mp" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}'
+}
+
+status=0
+for format in rgb lum; do
+  channels=1; [ "$format" = rgb ] && channels=3
+  line=$("$prog" create "$format" "$mp")
+  buffer=$(sed -E 's/.* buffer ([0-9]+) bytes.*/\1/' <<<"$line")
+  base=$(peak_kib create "$format")
+  with=$(peak_kib read "$format")
+  added=$(( (with - base) * 1024 ))
+  limit=$buffer; [ "$format" = lum ] && limit=$(( 2 * buffer ))
+  verdict=ok; [ "$added" -lt "$limit" ] || { verdict="TOO MUCH"; status=1; }
+  printf '%-3s %s: buffer %d MB, peak without read %d MB, with read %d MB, read adds %d MB (%.2f x buffer, limit %d MB) %s\n' \
+    "$format" "$("$prog" read "$format" "$mp" | sed -E 's/.*, ([0-9]+ symbols)/\1/')" \
+    $((buffer / 1000000)) $((base / 1000)) $((with / 1000)) $((added / 1000000)) \
+    "$(awk -v a="$added" -v b="$buffer" 'BEGIN { printf "%.2f", a / b }')" $((limit / 1000000)) "$verdict"
+done
+exit $status
