@@ -12,6 +12,9 @@ namespace Symbra::Support {
 
 inline const std::map<std::string, double> READ_RATE_THRESHOLDS = {
 	{"Code128", 0.95},
+	{"QRCode", 0.97},
+	{"MicroQRCode", 0.97},
+	{"rMQRCode", 0.97},
 };
 
 inline bool IsReadFormat(const std::string& format) { return READ_RATE_THRESHOLDS.count(format) != 0; }

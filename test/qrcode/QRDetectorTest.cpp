@@ -1,0 +1,372 @@
+// End-to-end reading of QR Code, Micro QR Code and rMQR Code symbols through ReadBarcodes (rotated,
+// mirrored, tilted in perspective, several in one image, inverted, pure), the candidate grouping of
+// finder patterns, and hostile input that must find nothing without failing.
+
+#include "qrcode/QRDetector.h"
+#include "BitMatrix.h"
+#include "ImageLoader.h"
+#include "PerspectiveTransform.h"
+#include "ReadBarcode.h"
+#include "qrcode/QRWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Symbra;
+using namespace Symbra::QRCode;
+
+namespace {
+
+// In pure mode the driver hands back the reader's one result also when it found nothing.
+bool NoneValid(const std::vector<Result>& results)
+{
+	return std::none_of(results.begin(), results.end(), [](const Result& r) { return r.isValid(); });
+}
+
+const std::string SAMPLES = SYMBRA_SAMPLES_DIR;
+
+struct GrayImage {
+	int width = 0, height = 0;
+	std::vector<uint8_t> pixels;
+
+	GrayImage(int w, int h)
+		: width(w)
+		, height(h)
+		, pixels(static_cast<size_t>(w) * h, 255)
+	{
+	}
+	ImageView view() const { return {pixels.data(), width, height, ImageFormat::Lum}; }
+};
+
+// The module grid of a QR Code symbol (one pixel per module, no quiet zone).
+BitMatrix QRModules(const std::string& text, ErrorCorrectionLevel level = ErrorCorrectionLevel::Medium, int version = 0)
+{
+	return Writer().setQuietZone(0).setLevel(level).setVersionNumber(version).encode(text, 0, 0);
+}
+
+// Draws the module grid into img so that its outer corners (top-left, top-right, bottom-right, bottom-left
+// of the grid) land on `corners`; each pixel takes the module under its centre.
+void Draw(GrayImage& img, const BitMatrix& modules, const QuadrilateralF& corners)
+{
+	const PerspectiveTransform toModule(corners, RectangleQuad(modules.width(), modules.height()));
+	ASSERT_TRUE(toModule.isValid());
+	for (int y = 0; y < img.height; ++y)
+		for (int x = 0; x < img.width; ++x) {
+			const PointF m = toModule(PointF(x + 0.5, y + 0.5));
+			if (m.x >= 0 && m.y >= 0 && m.x < modules.width() && m.y < modules.height() &&
+				modules.get(static_cast<int>(m.x), static_cast<int>(m.y)))
+				img.pixels[static_cast<size_t>(y) * img.width + x] = 0;
+		}
+}
+
+// The grid turned by `degrees` about the centre (cx, cy), `scale` pixels per module.
+QuadrilateralF Turned(const BitMatrix& modules, double cx, double cy, double scale, double degrees)
+{
+	const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+	const double hw = modules.width() * scale / 2, hh = modules.height() * scale / 2;
+	auto at = [&](double x, double y) { return PointF(cx + x * c - y * s, cy + x * s + y * c); };
+	return {at(-hw, -hh), at(hw, -hh), at(hw, hh), at(-hw, hh)};
+}
+
+BitMatrix Mirrored(const BitMatrix& m)
+{
+	BitMatrix res(m.width(), m.height());
+	for (int y = 0; y < m.height(); ++y)
+		for (int x = 0; x < m.width(); ++x)
+			if (m.get(x, y)) res.set(m.width() - 1 - x, y);
+	return res;
+}
+
+GrayImage LoadSample(const std::string& file)
+{
+	Support::LoadedImage loaded;
+	std::string error;
+	EXPECT_TRUE(Support::LoadImage(SAMPLES + "/" + file, loaded, error)) << file << ": " << error;
+	GrayImage img(loaded.width, loaded.height);
+	for (size_t i = 0; i < img.pixels.size(); ++i)
+		img.pixels[i] = loaded.pixels[i * static_cast<size_t>(loaded.channels)];
+	return img;
+}
+
+// The image turned a quarter turn clockwise.
+GrayImage Rotated90(const GrayImage& in)
+{
+	GrayImage out(in.height, in.width);
+	for (int y = 0; y < in.height; ++y)
+		for (int x = 0; x < in.width; ++x)
+			out.pixels[static_cast<size_t>(x) * out.width + (in.height - 1 - y)] =
+				in.pixels[static_cast<size_t>(y) * in.width + x];
+	return out;
+}
+
+// Pastes src into dst with its top-left corner at (x0, y0).
+void Paste(GrayImage& dst, const GrayImage& src, int x0, int y0)
+{
+	for (int y = 0; y < src.height && y0 + y < dst.height; ++y)
+		for (int x = 0; x < src.width && x0 + x < dst.width; ++x)
+			dst.pixels[static_cast<size_t>(y0 + y) * dst.width + x0 + x] =
+				src.pixels[static_cast<size_t>(y) * src.width + x];
+}
+
+const std::string TEXT = "Symbra QR detector test 0123456789";
+
+} // namespace
+
+TEST(QRDetectorTest, ReadsTurnedTiltedAndMirroredSymbols)
+{
+	const auto modules = QRModules(TEXT, ErrorCorrectionLevel::Quartile);
+	struct Case {
+		const char* name;
+		QuadrilateralF corners;
+		bool mirrored;
+		int orientation;
+	};
+	const Case CASES[] = {
+		{"upright", Turned(modules, 200, 200, 5, 0), false, 0},
+		{"quarter turn", Turned(modules, 200, 200, 5, 90), false, 90},
+		{"half turn", Turned(modules, 200, 200, 5, 180), false, 180},
+		{"three quarters", Turned(modules, 200, 200, 5, 270), false, -90},
+		{"23 degrees", Turned(modules, 200, 200, 5, 23), false, 23},
+		{"-38 degrees, 3 px", Turned(modules, 200, 200, 3, -38), false, -38},
+		{"perspective", {{60, 80}, {330, 40}, {350, 370}, {40, 320}}, false, 0},
+		{"mirrored", Turned(modules, 200, 200, 5, 0), true, 0},
+		{"mirrored and turned", Turned(modules, 200, 200, 4, 130), true, 130},
+	};
+	for (const auto& c : CASES) {
+		SCOPED_TRACE(c.name);
+		GrayImage img(400, 400);
+		Draw(img, c.mirrored ? Mirrored(modules) : modules.copy(), c.corners);
+		auto results = ReadBarcodes(img.view());
+		ASSERT_EQ(results.size(), 1u);
+		const auto& r = results[0];
+		EXPECT_EQ(r.format(), BarcodeFormat::QRCode);
+		EXPECT_EQ(r.text(), TEXT);
+		EXPECT_EQ(r.ecLevel(), "Q");
+		EXPECT_EQ(r.version(), std::to_string((modules.width() - 17) / 4));
+		EXPECT_EQ(r.symbologyIdentifier(), "]Q1");
+		EXPECT_EQ(r.isMirrored(), c.mirrored);
+		EXPECT_FALSE(r.isInverted());
+		if (!c.mirrored) {
+			EXPECT_NEAR(r.orientation(), c.orientation, 3); // the corners follow the symbol as read
+			for (int i = 0; i < 4; ++i) EXPECT_LE(distance(PointF(r.position()[i]), c.corners[i]), 4) << "corner " << i;
+		}
+	}
+}
+
+TEST(QRDetectorTest, LargeVersionThroughAlignmentGrid)
+{
+	// Version 25 has a 4 x 4 alignment-pattern grid; the symbol is read cell by cell.
+	const std::string text(400, 'x');
+	const auto modules = QRModules(text, ErrorCorrectionLevel::Low, 25);
+	ASSERT_EQ(modules.width(), 117);
+	GrayImage img(720, 700);
+	Draw(img, modules, {{40, 60}, {650, 20}, {690, 660}, {20, 630}});
+	auto results = ReadBarcodes(img.view());
+	ASSERT_EQ(results.size(), 1u);
+	EXPECT_EQ(results[0].text(), text);
+	EXPECT_EQ(results[0].version(), "25");
+}
+
+TEST(QRDetectorTest, SeveralSymbolsInOneImage)
+{
+	auto micro = LoadSample("microqr-m2-L.png");
+	auto rmqr = LoadSample("rmqr-r11x43.png");
+	GrayImage img(900, 520);
+	Draw(img, QRModules("first"), Turned(QRModules("first"), 120, 120, 4, 10));
+	Draw(img, QRModules("second symbol"), Turned(QRModules("second symbol"), 400, 130, 3, -15));
+	Paste(img, micro, 620, 20);
+	Paste(img, rmqr, 20, 300);
+
+	auto results = ReadBarcodes(img.view());
+	std::vector<std::pair<BarcodeFormat, std::string>> found;
+	for (const auto& r : results) found.emplace_back(r.format(), r.text());
+	std::sort(found.begin(), found.end());
+	const std::vector<std::pair<BarcodeFormat, std::string>> expected = {{BarcodeFormat::QRCode, "first"},
+																		 {BarcodeFormat::QRCode, "second symbol"},
+																		 {BarcodeFormat::MicroQRCode, "AB-123"},
+																		 {BarcodeFormat::rMQRCode, "RMQR 123"}};
+	auto sortedExpected = expected;
+	std::sort(sortedExpected.begin(), sortedExpected.end());
+	EXPECT_EQ(found, sortedExpected);
+
+	// With a limit of one, the QR pass comes first and nothing else is reported.
+	auto one = ReadBarcodes(img.view(), ReaderOptions().setMaxSymbols(1));
+	ASSERT_EQ(one.size(), 1u);
+	EXPECT_EQ(one[0].format(), BarcodeFormat::QRCode);
+
+	// Only Micro QR wanted: the QR Code finders are tried as Micro QR candidates and rejected.
+	auto microOnly = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::MicroQRCode));
+	ASSERT_EQ(microOnly.size(), 1u);
+	EXPECT_EQ(microOnly[0].text(), "AB-123");
+}
+
+TEST(QRDetectorTest, MicroQRAndRMQRInEveryQuarterTurn)
+{
+	const std::pair<const char*, const char*> CASES[] = {{"microqr-m1.png", "12345"},
+														 {"microqr-m4-bwip.png", "micro-qr bytes"},
+														 {"rmqr-r11x43.png", "RMQR 123"},
+														 {"rmqr-zint.png", "rectangular micro QR 2"}};
+	for (auto [file, text] : CASES) {
+		auto img = LoadSample(file);
+		for (int turn = 0; turn < 4; ++turn, img = Rotated90(img)) {
+			SCOPED_TRACE(std::string(file) + " turned " + std::to_string(turn * 90));
+			auto results = ReadBarcodes(img.view());
+			ASSERT_EQ(results.size(), 1u);
+			EXPECT_EQ(results[0].text(), text);
+			EXPECT_EQ(results[0].format(),
+					  std::string(file).starts_with("rmqr") ? BarcodeFormat::rMQRCode : BarcodeFormat::MicroQRCode);
+		}
+	}
+}
+
+TEST(QRDetectorTest, PureSymbols)
+{
+	const auto modules = QRModules(TEXT);
+	GrayImage img(modules.width() * 4 + 40, modules.width() * 4 + 40);
+	Draw(img, modules, Turned(modules, img.width / 2.0, img.height / 2.0, 4, 0));
+	auto results = ReadBarcodes(img.view(), ReaderOptions().setPureSymbol(true));
+	ASSERT_EQ(results.size(), 1u);
+	EXPECT_EQ(results[0].text(), TEXT);
+	EXPECT_EQ(results[0].position().topLeft(), PointI(20, 20));
+
+	for (auto [file, text] : {std::pair{"microqr-m2-L.png", "AB-123"}, std::pair{"rmqr-r11x43.png", "RMQR 123"}}) {
+		auto sample = LoadSample(file);
+		auto pure = ReadBarcodes(sample.view(), ReaderOptions().setPureSymbol(true));
+		ASSERT_EQ(pure.size(), 1u) << file;
+		EXPECT_EQ(pure[0].text(), text) << file;
+	}
+
+	// A square whose sides differ by two pixels is not a pure QR Code.
+	BitMatrix bits(60, 60);
+	bits.setRegion(5, 5, 30, 32);
+	EXPECT_FALSE(DetectPureQR(bits).isValid());
+}
+
+TEST(QRDetectorTest, InvertedSymbolReadInTheInvertedPass)
+{
+	const auto modules = QRModules(TEXT);
+	GrayImage img(300, 300);
+	Draw(img, modules, Turned(modules, 150, 150, 5, 8));
+	for (auto& p : img.pixels) p = static_cast<uint8_t>(255 - p);
+	auto results = ReadBarcodes(img.view());
+	ASSERT_EQ(results.size(), 1u);
+	EXPECT_EQ(results[0].text(), TEXT);
+	EXPECT_TRUE(results[0].isInverted());
+	EXPECT_TRUE(ReadBarcodes(img.view(), ReaderOptions().setScanInverted(false)).empty());
+}
+
+TEST(QRDetectorTest, CandidateSetsFromFinderGeometry)
+{
+	auto fp = [](double x, double y, int extent) { return ConcentricPattern(PointF(x, y), extent); };
+
+	// A right isosceles triangle: score 0, corners named as on an upright symbol.
+	FinderPatterns patterns = {fp(100, 100, 35), fp(300, 100, 35), fp(100, 300, 35)};
+	auto sets = GenerateFinderPatternSets(patterns);
+	ASSERT_EQ(sets.size(), 1u);
+	EXPECT_EQ(PointF(sets[0].topLeft), PointF(100, 100));
+	EXPECT_EQ(PointF(sets[0].topRight), PointF(300, 100));
+	EXPECT_EQ(PointF(sets[0].bottomLeft), PointF(100, 300));
+
+	// Mirrored: topRight and bottomLeft swap places.
+	patterns = {fp(300, 100, 35), fp(100, 100, 35), fp(300, 300, 35)};
+	sets = GenerateFinderPatternSets(patterns);
+	ASSERT_EQ(sets.size(), 1u);
+	EXPECT_EQ(PointF(sets[0].topLeft), PointF(300, 100));
+	EXPECT_EQ(PointF(sets[0].topRight), PointF(300, 300));
+
+	// Sizes more than a factor of 2 apart, a corner angle of 140 degrees, too few modules between them.
+	const FinderPatterns REJECTED[] = {
+		{fp(100, 100, 20), fp(300, 100, 35), fp(100, 300, 45)},
+		{fp(100, 100, 35), fp(300, 100, 35), fp(-53.2, 228.6, 35)},
+		{fp(100, 100, 35), fp(120, 100, 35), fp(100, 120, 35)},
+	};
+	for (auto p : REJECTED) EXPECT_TRUE(GenerateFinderPatternSets(p).empty());
+}
+
+TEST(QRDetectorTest, HostileInputFindsNothing)
+{
+	std::mt19937 rng(7);
+	ReaderOptions opts;
+	opts.setEnabledFormats(BarcodeFormat::QRCode | BarcodeFormat::MicroQRCode | BarcodeFormat::rMQRCode);
+
+	// Random noise at several grain sizes.
+	for (int grain : {1, 2, 3, 5}) {
+		GrayImage img(320, 240);
+		for (int y = 0; y < img.height; ++y)
+			for (int x = 0; x < img.width; ++x)
+				img.pixels[static_cast<size_t>(y) * img.width + x] =
+					((x / grain * 7919 + y / grain * 104729 + static_cast<int>(rng() % 2)) % 2) ? 0 : 255;
+		EXPECT_TRUE(ReadBarcodes(img.view(), opts).empty()) << grain;
+		EXPECT_TRUE(NoneValid(ReadBarcodes(img.view(), ReaderOptions(opts).setPureSymbol(true)))) << grain;
+	}
+
+	// Finder structures cut by the image border and symbols cut in half: the finder centres are found close
+	// to the edges, every sampler must stay inside the image.
+	const auto modules = QRModules(TEXT);
+	const int n = modules.width();
+	for (auto [dx, dy] : {std::pair{-2, -2}, std::pair{-n * 3 / 2, 0}, std::pair{0, -n * 3 / 2}}) {
+		GrayImage img(n * 3 / 2 + 4, n * 3 / 2 + 4);
+		Draw(img, modules,
+			 {{dx + 0.0, dy + 0.0}, {dx + n * 3.0, dy + 0.0}, {dx + n * 3.0, dy + n * 3.0}, {dx + 0.0, dy + n * 3.0}});
+		EXPECT_NO_THROW(ReadBarcodes(img.view(), opts));
+		EXPECT_NO_THROW(ReadBarcodes(img.view(), ReaderOptions(opts).setPureSymbol(true)));
+	}
+
+	// Three lone finder patterns, one Micro QR-like finder at each corner of a tiny image.
+	BitMatrix finder(7, 7);
+	finder.setRegion(0, 0, 7, 7);
+	for (int i = 1; i < 6; ++i) {
+		finder.set(i, 1, false);
+		finder.set(i, 5, false);
+		finder.set(1, i, false);
+		finder.set(5, i, false);
+	}
+	GrayImage lone(60, 60);
+	for (auto [x, y] : {std::pair{0, 0}, std::pair{39, 0}, std::pair{0, 39}, std::pair{39, 39}})
+		Draw(lone, finder, {{x + 0.0, y + 0.0}, {x + 21.0, y + 0.0}, {x + 21.0, y + 21.0}, {x + 0.0, y + 21.0}});
+	EXPECT_TRUE(ReadBarcodes(lone.view(), opts).empty());
+
+	// The detectors directly on degenerate matrices.
+	for (auto [w, h] : {std::pair{1, 1}, std::pair{7, 7}, std::pair{21, 21}, std::pair{200, 7}}) {
+		BitMatrix black(w, h);
+		black.setRegion(0, 0, w, h);
+		for (const BitMatrix* m : {&black}) {
+			EXPECT_FALSE(DetectPureQR(*m).isValid());
+			EXPECT_FALSE(DetectPureMQR(*m).isValid());
+			EXPECT_FALSE(DetectPureRMQR(*m).isValid());
+			auto fps = FindFinderPatterns(*m, true);
+			for (const auto& p : fps) {
+				EXPECT_FALSE(SampleMQR(*m, p).isValid());
+				EXPECT_FALSE(SampleRMQR(*m, p).isValid());
+			}
+		}
+	}
+	const ConcentricPattern corner(PointF(0.5, 0.5), 7);
+	BitMatrix small(8, 8);
+	EXPECT_FALSE(SampleMQR(small, corner).isValid());
+	EXPECT_FALSE(SampleRMQR(small, corner).isValid());
+	EXPECT_FALSE(SampleQR(small, {corner, corner, corner}).isValid());
+}
+
+TEST(QRDetectorTest, DamagedSymbolOnlyWithKeepInvalid)
+{
+	auto modules = QRModules(TEXT, ErrorCorrectionLevel::Low);
+	// Flip a block of data modules, far more than the error correction can repair.
+	for (int y = 10; y < modules.height() - 9; ++y)
+		for (int x = 10; x < modules.width() - 9; ++x) modules.flip(x, y);
+	GrayImage img(300, 300);
+	Draw(img, modules, Turned(modules, 150, 150, 5, 0));
+
+	EXPECT_TRUE(ReadBarcodes(img.view()).empty());
+	auto kept = ReadBarcodes(img.view(), ReaderOptions().setKeepInvalid(true).setScanInverted(false));
+	ASSERT_FALSE(kept.empty());
+	EXPECT_EQ(kept[0].format(), BarcodeFormat::QRCode);
+	EXPECT_FALSE(kept[0].isValid());
+	EXPECT_NE(kept[0].error().kind(), Error::None);
+}
