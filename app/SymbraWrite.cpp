@@ -108,7 +108,7 @@ void WriteFile(const std::string& path, std::string_view content)
 {
 	std::FILE* f = std::fopen(path.c_str(), "wb");
 	if (!f) throw CliError("cannot write '" + path + "': " + std::strerror(errno));
-	bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+	bool ok = content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
 	ok = (std::fclose(f) == 0) && ok;
 	if (!ok) throw CliError("cannot write '" + path + "': " + std::strerror(errno));
 }
