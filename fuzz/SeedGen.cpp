@@ -6,6 +6,7 @@
 #include "ImageLoader.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -150,6 +151,13 @@ void DecodeSeeds(const fs::path& dir)
 		auto sym = QRCode::Encode(it.text, it.level, it.cs, it.version, false);
 		Write(dir / it.name, PackModules(0, static_cast<uint8_t>(it.version - 1), sym.modules));
 	}
+	// large versions, with version information and many blocks
+	const std::wstring digits(1500, L'7');
+	auto v25 = QRCode::Encode(digits, ErrorCorrectionLevel::Medium, CharacterSet::Unknown, 25, false);
+	Write(dir / "v25-numeric", PackModules(0, 24, v25.modules));
+	const std::wstring bytes(1200, L'x');
+	auto v40 = QRCode::Encode(bytes, ErrorCorrectionLevel::High, CharacterSet::Unknown, 40, false);
+	Write(dir / "v40-byte", PackModules(0, 39, v40.modules));
 	auto gs1 = QRCode::Encode(L"0101234567890128", ErrorCorrectionLevel::Low, CharacterSet::Unknown, 0, true);
 	Write(dir / "v1-gs1", PackModules(0, 0, gs1.modules));
 }
@@ -176,6 +184,16 @@ void WriteSeeds(const fs::path& dir)
 		b.insert(b.end(), it.text, it.text + strlen(it.text));
 		Write(dir / it.name, b);
 	}
+	// long texts: large versions in every mode
+	Bytes digits = {1, 0, 0, 0, 5, 16, 16, 0};
+	digits.insert(digits.end(), 2000, '5');
+	Write(dir / "numeric-long", digits);
+	Bytes alnum = {0, 0, 0, 0, 5, 16, 16, 0};
+	for (int i = 0; i < 1200; ++i) alnum.push_back("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 $%*+-./:"[i % 45]);
+	Write(dir / "alnum-long", alnum);
+	Bytes utf8 = {3, static_cast<uint8_t>(CharacterSet::UTF8), 0, 0, 5, 16, 16, 0};
+	for (int i = 0; i < 300; ++i) utf8.insert(utf8.end(), {0xE2, 0x9C, 0x93, 'a'});
+	Write(dir / "utf8-long", utf8);
 }
 
 void ZueciSeeds(const fs::path& dir)
