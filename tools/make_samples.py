@@ -315,6 +315,18 @@ def pad(rows, border, value=255):
     return [[value] * w for _ in range(border)] + [[value] * border + list(r) + [value] * border for r in rows] + [[value] * w for _ in range(border)]
 
 
+def side_by_side(images, gap):
+    """Places images left to right on white, vertically centred."""
+    height = max(len(img) for img in images)
+    rows = [[] for _ in range(height)]
+    for k, img in enumerate(images):
+        top = (height - len(img)) // 2
+        w = len(img[0])
+        for y in range(height):
+            rows[y] += ([255] * gap if k else []) + (list(img[y - top]) if top <= y < top + len(img) else [255] * w)
+    return rows
+
+
 def render(grid, module=3, quiet=10, bar_height=None, turn=0, angle=0, persp=None, blur_radius=0, sigma=0, shade=None, seed=1):
     rows = render_grid(grid, module, quiet, bar_height)
     if turn:
@@ -375,6 +387,15 @@ SAMPLES = [
     ("rmqr-zint.png", ("zint", ["-b", "145"], "rectangular micro QR 2"), [("rMQRCode", "rectangular micro QR 2")], False, {"module": 4, "quiet": 2}),
 ]
 
+# Several symbols in one image: (file, [(encoder, symbols, linear, options)], placed left to right)
+COMPOSITES = [
+    ("multi-code128-qr.png", [
+        (("zint", ["-b", "20"], "first symbol"), [("Code128", "first symbol")], True, {"module": 2}),
+        (("zint", ["-b", "58", "--secure=2"], "second symbol"), [("QRCode", "second symbol")], False, {"module": 3, "quiet": 4}),
+        (("bwip", {"bcid": "code128", "text": "THIRD 3"}), [("Code128", "THIRD 3")], True, {"module": 2, "turn": 90}),
+    ]),
+]
+
 # Images without any symbol: (file, generator)
 
 
@@ -408,7 +429,9 @@ def main():
     tmp = tempfile.mkdtemp(prefix="symbra-samples-")
     try:
         bwip_dir = args.bwip_dir
-        if bwip_dir is None and any(enc[0] == "bwip" for _, enc, _, _, _ in SAMPLES):
+        uses_bwip = any(enc[0] == "bwip" for _, enc, _, _, _ in SAMPLES) or any(
+            enc[0] == "bwip" for _, parts in COMPOSITES for enc, _, _, _ in parts)
+        if bwip_dir is None and uses_bwip:
             bwip_dir = os.path.join(tmp, "npm")
             os.makedirs(bwip_dir)
             subprocess.run(["npm", "install", "--silent", "--prefix", bwip_dir, "bwip-js"], check=True)
@@ -423,6 +446,19 @@ def main():
             if linear:
                 opts.setdefault("bar_height", 30)
             rows = render(grid, **opts)
+            png_write(os.path.join(args.out, name), rows)
+            manifest.append({"file": name, "symbols": [{"format": f, "text": t} for f, t in symbols]})
+            print(name, len(rows[0]), "x", len(rows), file=sys.stderr)
+        for name, parts in COMPOSITES:
+            images, symbols = [], []
+            for enc, syms, linear, opts in parts:
+                png = encode_zint(tmp, enc[1], enc[2]) if enc[0] == "zint" else encode_bwip(tmp, bwip_dir, enc[1])
+                opts = dict(opts)
+                if linear:
+                    opts.setdefault("bar_height", 30)
+                images.append(render(module_grid(png, linear), **opts))
+                symbols += syms
+            rows = side_by_side(images, gap=20)
             png_write(os.path.join(args.out, name), rows)
             manifest.append({"file": name, "symbols": [{"format": f, "text": t} for f, t in symbols]})
             print(name, len(rows[0]), "x", len(rows), file=sys.stderr)
