@@ -85,3 +85,19 @@ TEST(SamplesTest, FastModeReadsCleanCode128)
 	EXPECT_EQ(results[0].symbologyIdentifier(), "]C1");
 	EXPECT_EQ(results[0].text(TextMode::Decoded), "010952123454321310ABC123");
 }
+
+// With a limit of one symbol the first reader to run decides: the linear reader runs first in the fast mode
+// and last in the thorough one.
+TEST(SamplesTest, ReaderOrderWithSymbolLimit)
+{
+	auto all = ReadFile("multi-code128-qr.png");
+	EXPECT_EQ(all.size(), 3u);
+
+	auto thorough = ReadFile("multi-code128-qr.png", ReaderOptions().setMaxSymbols(1));
+	ASSERT_EQ(thorough.size(), 1u);
+	EXPECT_EQ(thorough[0].format(), BarcodeFormat::QRCode);
+
+	auto fast = ReadFile("multi-code128-qr.png", ReaderOptions().setMaxSymbols(1).setSearchHard(false));
+	ASSERT_EQ(fast.size(), 1u);
+	EXPECT_EQ(fast[0].format(), BarcodeFormat::Code128);
+}
