@@ -58,199 +58,133 @@ struct LumRows {
 	const uint8_t* row(int y) const { return data + y * rowStride; }
 };
 
-// Computes the black matrix one block row at a time, so that the pixels of a block row are compared with
-// their thresholds while they are still in the cache from computing the block thresholds (two block
-// rows ahead, as the smoothing window reaches that far).
-//
-// Per block: threshold = (min + max) / 2 of its 8 x 8 pixels, or 0 without contrast; smoothed = average
-// of the threshold (weighted twice) with the non-zero thresholds of the 5 x 5 blocks around it (the
-// window kept inside the grid); then every zero takes the next non-zero smoothed value in row-major
-// order (the last non-zero value after the end).
-class BlockPipeline {
-	const LumRows& _img;
-	const int _blocksX, _blocksY;
+// Threshold of every block: (min + max) / 2, or 0 where the block has no contrast.
+std::vector<uint8_t> BlockThresholds(const LumRows& img, int blocksX, int blocksY)
+{
+	using namespace Kernels;
+	const int w = img.width;
+	std::vector<uint8_t> thresholds(static_cast<size_t>(blocksX) * blocksY);
+	std::vector<uint8_t> colMin(w), colMax(w);
 
-	// Block thresholds as (threshold << 8) + (threshold != 0), so that sums of them carry the count of
-	// non-zero thresholds in their low byte (at most 27 of them: no carry).
-	std::vector<uint32_t> _packed;
-	std::vector<uint32_t> _hSum; // horizontal 5-wide sums of _packed around columns 2 .. blocksX - 3
-	std::vector<uint8_t> _smoothed;
-	int _thresholdRows = 0;
-	int _smoothedRows = 0;
-
-	std::vector<uint8_t> _colMin, _colMax;
-	std::vector<uint32_t> _vSum;
-	int _vSumCentre = -1;
-
-	uint32_t* packedRow(int by) { return _packed.data() + static_cast<size_t>(by) * _blocksX; }
-	uint32_t* hSumRow(int by) { return _hSum.data() + static_cast<size_t>(by) * _blocksX; }
-	uint8_t* smoothedRow(int by) { return _smoothed.data() + static_cast<size_t>(by) * _blocksX; }
-
-	static uint32_t Pack(int mn, int mx)
-	{
-		if (mx - mn <= MIN_DYNAMIC_RANGE) return 0;
-		return (static_cast<uint32_t>((mn + mx) >> 1) << 8) | 1;
-	}
-
-	void computeThresholdRow(int by)
-	{
-		using namespace Kernels;
-		const int w = _img.width;
-		const int top = std::min(by * BLOCK_SIZE, _img.height - BLOCK_SIZE);
+	for (int by = 0; by < blocksY; ++by) {
+		const int top = std::min(by * BLOCK_SIZE, img.height - BLOCK_SIZE);
 
 		// Column-wise minimum and maximum over the block row's 8 pixel rows, 16 columns at a time.
-		std::memcpy(_colMin.data(), _img.row(top), w);
-		std::memcpy(_colMax.data(), _img.row(top), w);
+		std::memcpy(colMin.data(), img.row(top), w);
+		std::memcpy(colMax.data(), img.row(top), w);
 		for (int dy = 1; dy < BLOCK_SIZE; ++dy) {
-			const uint8_t* src = _img.row(top + dy);
+			const uint8_t* src = img.row(top + dy);
 			int x = 0;
 			for (; x + 16 <= w; x += 16) {
 				U8x16 v = Load16(src + x);
-				Store16(_colMin.data() + x, Min16(Load16(_colMin.data() + x), v));
-				Store16(_colMax.data() + x, Max16(Load16(_colMax.data() + x), v));
+				Store16(colMin.data() + x, Min16(Load16(colMin.data() + x), v));
+				Store16(colMax.data() + x, Max16(Load16(colMax.data() + x), v));
 			}
 			for (; x < w; ++x) {
-				_colMin[x] = std::min(_colMin[x], src[x]);
-				_colMax[x] = std::max(_colMax[x], src[x]);
+				colMin[x] = std::min(colMin[x], src[x]);
+				colMax[x] = std::max(colMax[x], src[x]);
 			}
 		}
 
-		// Then across the 8 columns of each block, two blocks at a time; the last block overlaps its
-		// neighbour instead of running past the right edge.
-		uint32_t* out = packedRow(by);
-		const int alignedBlocks = _blocksX - 1; // all but the last one start at 8 * bx
+		// Then across the 8 columns of each block, two blocks at a time; the last block overlaps its neighbour
+		// instead of running past the right edge.
+		uint8_t* out = thresholds.data() + static_cast<size_t>(by) * blocksX;
+		auto threshold = [](int mn, int mx) {
+			return mx - mn > MIN_DYNAMIC_RANGE ? static_cast<uint8_t>((mn + mx) >> 1) : 0;
+		};
+		const int alignedBlocks = blocksX - 1; // all but the last one start at 8 * bx
 		int bx = 0;
 		for (; bx + 2 <= alignedBlocks; bx += 2) {
-			U8x16 mn = Load16(_colMin.data() + bx * BLOCK_SIZE);
-			U8x16 mx = Load16(_colMax.data() + bx * BLOCK_SIZE);
+			U8x16 mn = Load16(colMin.data() + bx * BLOCK_SIZE);
+			U8x16 mx = Load16(colMax.data() + bx * BLOCK_SIZE);
 			MinMaxOfHalves(mn, mx);
-			out[bx] = Pack(mn[0], mx[0]);
-			out[bx + 1] = Pack(mn[8], mx[8]);
+			out[bx] = threshold(mn[0], mx[0]);
+			out[bx + 1] = threshold(mn[8], mx[8]);
 		}
-		for (; bx < _blocksX; ++bx) {
+		for (; bx < blocksX; ++bx) {
 			const int left = std::min(bx * BLOCK_SIZE, w - BLOCK_SIZE);
-			const uint8_t* mins = _colMin.data() + left;
-			const uint8_t* maxs = _colMax.data() + left;
+			const uint8_t* mins = colMin.data() + left;
+			const uint8_t* maxs = colMax.data() + left;
 			uint8_t mn = mins[0], mx = maxs[0];
 			for (int i = 1; i < BLOCK_SIZE; ++i) {
 				mn = std::min(mn, mins[i]);
 				mx = std::max(mx, maxs[i]);
 			}
-			out[bx] = Pack(mn, mx);
+			out[bx] = threshold(mn, mx);
 		}
+	}
+	return thresholds;
+}
 
-		uint32_t* sum = hSumRow(by);
-		for (int cx = 2; cx < _blocksX - 2; ++cx)
-			sum[cx] = out[cx - 2] + out[cx - 1] + out[cx] + out[cx + 1] + out[cx + 2];
+// Average of each block's threshold (weighted twice) with the non-zero thresholds of the 5 x 5 blocks
+// around it (the window is kept inside the grid), then every zero takes the next non-zero value in
+// row-major order (the last non-zero value after the end).
+std::vector<uint8_t> SmoothedThresholds(const std::vector<uint8_t>& thresholds, int blocksX, int blocksY)
+{
+	// Sums and non-zero counts travel together as (sum << 8) + count: at most 27 counts, no carry.
+	std::vector<uint32_t> packed(thresholds.size());
+	for (size_t i = 0; i < thresholds.size(); ++i) packed[i] = thresholds[i] ? (uint32_t(thresholds[i]) << 8) | 1 : 0;
+
+	// Horizontal 5-wide sums around every window centre column (2 .. blocksX - 3).
+	std::vector<uint32_t> hSum(thresholds.size());
+	for (int by = 0; by < blocksY; ++by) {
+		const uint32_t* p = packed.data() + static_cast<size_t>(by) * blocksX;
+		uint32_t* sum = hSum.data() + static_cast<size_t>(by) * blocksX;
+		for (int cx = 2; cx < blocksX - 2; ++cx) sum[cx] = p[cx - 2] + p[cx - 1] + p[cx] + p[cx + 1] + p[cx + 2];
 	}
 
-	void computeSmoothedRow(int by)
-	{
-		const int cy = std::clamp(by, 2, _blocksY - 3);
-		while (_thresholdRows < cy + 3) computeThresholdRow(_thresholdRows++);
-
-		// Vertical sums of the horizontal ones give the 5 x 5 window sums around (cx, cy).
-		if (cy != _vSumCentre) {
-			_vSumCentre = cy;
-			const uint32_t* r0 = hSumRow(cy - 2);
-			const uint32_t* r1 = hSumRow(cy - 1);
-			const uint32_t* r2 = hSumRow(cy);
-			const uint32_t* r3 = hSumRow(cy + 1);
-			const uint32_t* r4 = hSumRow(cy + 2);
-			for (int cx = 2; cx < _blocksX - 2; ++cx) _vSum[cx] = r0[cx] + r1[cx] + r2[cx] + r3[cx] + r4[cx];
+	std::vector<uint8_t> smoothed(thresholds.size());
+	std::vector<uint32_t> vSum(blocksX);
+	for (int by = 0; by < blocksY; ++by) {
+		// Vertical sums of the horizontal ones give the 5 x 5 window around (cx, cy).
+		const int cy = std::clamp(by, 2, blocksY - 3);
+		if (by == 0 || cy != std::clamp(by - 1, 2, blocksY - 3)) {
+			const uint32_t* rows[5];
+			for (int dy = -2; dy <= 2; ++dy) rows[dy + 2] = hSum.data() + static_cast<size_t>(cy + dy) * blocksX;
+			for (int cx = 2; cx < blocksX - 2; ++cx)
+				vSum[cx] = rows[0][cx] + rows[1][cx] + rows[2][cx] + rows[3][cx] + rows[4][cx];
 		}
-
-		const uint32_t* p = packedRow(by);
-		uint8_t* out = smoothedRow(by);
-		for (int bx = 0; bx < _blocksX; ++bx) {
-			const uint32_t total = _vSum[std::clamp(bx, 2, _blocksX - 3)] + 2 * p[bx];
+		const uint32_t* p = packed.data() + static_cast<size_t>(by) * blocksX;
+		uint8_t* out = smoothed.data() + static_cast<size_t>(by) * blocksX;
+		for (int bx = 0; bx < blocksX; ++bx) {
+			const uint32_t total = vSum[std::clamp(bx, 2, blocksX - 3)] + 2 * p[bx];
 			out[bx] = Average(total >> 8, total & 0xFF);
 		}
 	}
 
-	uint8_t* smoothedRowReady(int by)
-	{
-		while (_smoothedRows <= by) computeSmoothedRow(_smoothedRows++);
-		return smoothedRow(by);
+	// Fill the gaps, walking backwards so that each zero sees the next non-zero value.
+	auto lastNonZero = std::find_if(smoothed.rbegin(), smoothed.rend(), [](uint8_t v) { return v != 0; });
+	uint8_t next = lastNonZero != smoothed.rend() ? *lastNonZero : 0;
+	for (auto it = smoothed.rbegin(); it != smoothed.rend(); ++it) {
+		if (*it == 0)
+			*it = next;
+		else
+			next = *it;
 	}
+	return smoothed;
+}
 
-	// The first non-zero smoothed value in the rows after `by` (computing them as far as needed), or
-	// 0 if there is none.
-	int _nextNonZeroRow = -1;
-	uint8_t _nextNonZero = 0;
-	uint8_t firstNonZeroAfter(int by)
-	{
-		if (_nextNonZeroRow > by) return _nextNonZero;
-		for (int r = std::max(by, _nextNonZeroRow) + 1; r < _blocksY; ++r) {
-			const uint8_t* row = smoothedRowReady(r);
-			auto it = std::find_if(row, row + _blocksX, [](uint8_t v) { return v != 0; });
-			if (it != row + _blocksX) {
-				_nextNonZeroRow = r;
-				_nextNonZero = *it;
-				return _nextNonZero;
-			}
+BitMatrix ApplyThresholds(const LumRows& img, const std::vector<uint8_t>& thresholds, int blocksX, int blocksY)
+{
+	const int w = img.width;
+	const int h = img.height;
+	BitMatrix matrix(w, h);
+	std::vector<uint8_t> columnThresholds(w);
+	int currentBlockRow = -1;
+
+	for (int y = 0; y < h; ++y) {
+		// Where blocks overlap (last row and column), the later block in row-major order decides.
+		const int by = y >= h - BLOCK_SIZE ? blocksY - 1 : y / BLOCK_SIZE;
+		if (by != currentBlockRow) {
+			currentBlockRow = by;
+			const uint8_t* t = thresholds.data() + static_cast<size_t>(by) * blocksX;
+			for (int bx = 0; bx < blocksX - 1; ++bx) Kernels::Fill8(columnThresholds.data() + bx * BLOCK_SIZE, t[bx]);
+			Kernels::Fill8(columnThresholds.data() + w - BLOCK_SIZE, t[blocksX - 1]);
 		}
-		_nextNonZeroRow = _blocksY; // none: remembered for all later rows
-		_nextNonZero = 0;
-		return 0;
+		Kernels::ThresholdBytes(img.row(y), columnThresholds.data(), matrix.row(y).begin(), w);
 	}
-
-public:
-	BlockPipeline(const LumRows& img, int blocksX, int blocksY)
-		: _img(img)
-		, _blocksX(blocksX)
-		, _blocksY(blocksY)
-		, _packed(static_cast<size_t>(blocksX) * blocksY)
-		, _hSum(_packed.size())
-		, _smoothed(_packed.size())
-		, _colMin(img.width)
-		, _colMax(img.width)
-		, _vSum(blocksX)
-	{
-	}
-
-	BitMatrix run()
-	{
-		const int w = _img.width;
-		const int h = _img.height;
-		BitMatrix matrix(w, h);
-		std::vector<uint8_t> columnThresholds(w);
-		uint8_t lastNonZero = 0; // last non-zero smoothed value of the rows done so far
-
-		for (int by = 0; by < _blocksY; ++by) {
-			uint8_t* t = smoothedRowReady(by);
-
-			// Fill the gaps of this row, walking backwards so that each zero sees the next non-zero value.
-			auto last = std::find_if(std::make_reverse_iterator(t + _blocksX), std::make_reverse_iterator(t),
-									 [](uint8_t v) { return v != 0; });
-			const uint8_t rowLastNonZero = last != std::make_reverse_iterator(t) ? *last : 0;
-			uint8_t next = 0;
-			if (t[_blocksX - 1] == 0) {
-				next = firstNonZeroAfter(by);
-				if (next == 0) // nothing follows: the trailing zeros take the last non-zero value
-					next = rowLastNonZero ? rowLastNonZero : lastNonZero;
-			}
-			for (int bx = _blocksX - 1; bx >= 0; --bx) {
-				if (t[bx] == 0)
-					t[bx] = next;
-				else
-					next = t[bx];
-			}
-			if (rowLastNonZero) lastNonZero = rowLastNonZero;
-
-			// Threshold this block row's pixels. Where blocks overlap (last row and column), the later block
-			// in row-major order decides, so the last block row owns the last 8 pixel rows.
-			for (int bx = 0; bx < _blocksX - 1; ++bx) Kernels::Fill8(columnThresholds.data() + bx * BLOCK_SIZE, t[bx]);
-			Kernels::Fill8(columnThresholds.data() + w - BLOCK_SIZE, t[_blocksX - 1]);
-			const bool lastRow = by == _blocksY - 1;
-			const int yBegin = lastRow ? h - BLOCK_SIZE : by * BLOCK_SIZE;
-			const int yEnd = lastRow ? h : std::min(by * BLOCK_SIZE + BLOCK_SIZE, h - BLOCK_SIZE);
-			for (int y = yBegin; y < yEnd; ++y)
-				Kernels::ThresholdBytes(_img.row(y), columnThresholds.data(), matrix.row(y).begin(), w);
-		}
-		return matrix;
-	}
-};
+	return matrix;
+}
 
 } // namespace
 
@@ -273,7 +207,8 @@ std::shared_ptr<const BitMatrix> HybridBinarizer::getBlackMatrix() const
 
 	const int blocksX = (img.width + BLOCK_SIZE - 1) / BLOCK_SIZE;
 	const int blocksY = (img.height + BLOCK_SIZE - 1) / BLOCK_SIZE;
-	return std::make_shared<BitMatrix>(BlockPipeline(img, blocksX, blocksY).run());
+	auto thresholds = SmoothedThresholds(BlockThresholds(img, blocksX, blocksY), blocksX, blocksY);
+	return std::make_shared<BitMatrix>(ApplyThresholds(img, thresholds, blocksX, blocksY));
 }
 
 } // namespace Symbra
