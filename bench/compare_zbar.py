@@ -8,15 +8,17 @@ pay the same overheads; the symbra column "decode ms" is its own reported time f
 zbar reads no Micro QR or rMQR symbols; its rate there is shown for completeness.
 
 usage: bench/compare_zbar.py [--symbra PATH] [--corpus DIR] [--formats QRCode,MicroQRCode,rMQRCode]
-                             [--repeat N] [--images FILE...] [--verbose]
+                             [--repeat N] [--images FILE...] [--bench QRReadBench] [--verbose]
 """
 
 import argparse
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -35,8 +37,8 @@ def run_timed(cmd, repeat):
     return out, statistics.median(times)
 
 
-def symbra_read(symbra, path, repeat):
-    out, ms = run_timed([symbra, "read", "--json", path], repeat)
+def symbra_read(symbra, path, repeat, extra=()):
+    out, ms = run_timed([symbra, "read", "--json", *extra, path], repeat)
     texts, decode_ms = [], None
     for line in out.decode("utf-8", "replace").splitlines():
         line = line.strip()
@@ -78,7 +80,8 @@ def main():
     ap.add_argument("--corpus", default=os.environ.get("SYMBRA_CORPUS_DIR", os.path.join(REPO, "..", "shared", "corpus")))
     ap.add_argument("--formats", default="QRCode,MicroQRCode,rMQRCode")
     ap.add_argument("--repeat", type=int, default=1, help="runs per image for the time (median)")
-    ap.add_argument("--images", nargs="*", help="extra images to time, e.g. the benchmark images")
+    ap.add_argument("--images", nargs="*", help="extra images to time (QR Code only)")
+    ap.add_argument("--bench", help="QRReadBench binary: time both tools on the images of the QR benchmark")
     ap.add_argument("--verbose", action="store_true", help="list the images a tool missed")
     args = ap.parse_args()
 
@@ -132,11 +135,20 @@ def main():
         print(f"{'all':<12} {tot['n']:>6} | {tot['s']:>6} {100 * tot['s'] / tot['n']:>6.1f}% {'':>10} {'':>10} |"
               f" {tot['z']:>5} {100 * tot['z'] / tot['n']:>6.1f}%")
 
-    for path in args.images or []:
-        s_found, s_ms, s_dec = symbra_read(args.symbra, path, max(args.repeat, 5))
+    images = list(args.images or [])
+    tmp = None
+    if args.bench:
+        tmp = tempfile.mkdtemp(prefix="qrbench-")
+        subprocess.run([args.bench, "--benchmark_list_tests"], env=dict(os.environ, SYMBRA_QR_BENCH_IMAGES=tmp),
+                       stdout=subprocess.DEVNULL, check=True)
+        images += [os.path.join(tmp, f) for f in sorted(os.listdir(tmp))]
+    for path in images:
+        s_found, s_ms, s_dec = symbra_read(args.symbra, path, max(args.repeat, 5), ("--formats", "QRCode"))
         z_found, z_ms = zbar_read(path, max(args.repeat, 5))
         print(f"{os.path.basename(path)}: symbra {len(s_found)} found, {s_ms:.1f} ms (decode {s_dec} ms);"
-              f" zbar {len(z_found)} found, {z_ms:.1f} ms")
+              f" zbar {len(z_found)} found, {z_ms:.1f} ms; wall-time ratio zbar/symbra {z_ms / s_ms:.2f}")
+    if tmp:
+        shutil.rmtree(tmp, ignore_errors=True)
 
     qr = rows.get("QRCode")
     if qr and qr["s"] < qr["z"]:
