@@ -382,9 +382,14 @@ SAMPLES = [
     ("microqr-m1.png", ("zint", ["-b", "97", "--vers=1"], "12345"), [("MicroQRCode", "12345")], False, {"module": 5, "quiet": 2}),
     ("microqr-m2-L.png", ("zint", ["-b", "97", "--vers=2", "--secure=1"], "AB-123"), [("MicroQRCode", "AB-123")], False, {"module": 5, "quiet": 2}),
     ("microqr-m4-bwip.png", ("bwip", {"bcid": "microqrcode", "text": "micro-qr bytes", "version": "M4"}), [("MicroQRCode", "micro-qr bytes")], False, {"module": 4, "quiet": 2}),
+    ("microqr-m3-M-rot270.png", ("zint", ["-b", "97", "--vers=3", "--secure=2"], "M3-270"), [("MicroQRCode", "M3-270")], False, {"module": 4, "quiet": 2, "turn": 270}),
+    ("microqr-photo-perspective.png", ("zint", ["-b", "97", "--vers=4"], "micro QR photo"), [("MicroQRCode", "micro QR photo")], False,
+     {"module": 6, "quiet": 3, "persp": (0.06, 0.03, -0.03, 0.08, -0.07, -0.02, 0.04, -0.05), "blur_radius": 1, "sigma": 6, "shade": (130, 255), "seed": 11}),
     # rMQR Code
     ("rmqr-r11x43.png", ("bwip", {"bcid": "rectangularmicroqrcode", "text": "RMQR 123", "version": "R11x43"}), [("rMQRCode", "RMQR 123")], False, {"module": 4, "quiet": 2}),
     ("rmqr-zint.png", ("zint", ["-b", "145"], "rectangular micro QR 2"), [("rMQRCode", "rectangular micro QR 2")], False, {"module": 4, "quiet": 2}),
+    ("rmqr-rot90.png", ("zint", ["-b", "145"], "rMQR quarter turn 0123456789"), [("rMQRCode", "rMQR quarter turn 0123456789")], False, {"module": 4, "quiet": 2, "turn": 90}),
+    ("rmqr-angle7.png", ("zint", ["-b", "145"], "rMQR turned 7 degrees"), [("rMQRCode", "rMQR turned 7 degrees")], False, {"module": 5, "quiet": 3, "angle": -7}),
 ]
 
 # Several symbols in one image: (file, [(encoder, symbols, linear, options)], placed left to right)
@@ -423,20 +428,25 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.join(here, "..", "test", "samples"))
     parser.add_argument("--bwip-dir", help="directory with node_modules/bwip-js (default: install into a temp dir)")
+    parser.add_argument("--only", nargs="*", help="write only these image files (the manifest lists all of them)")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
 
     tmp = tempfile.mkdtemp(prefix="symbra-samples-")
     try:
         bwip_dir = args.bwip_dir
-        uses_bwip = any(enc[0] == "bwip" for _, enc, _, _, _ in SAMPLES) or any(
-            enc[0] == "bwip" for _, parts in COMPOSITES for enc, _, _, _ in parts)
+        wanted = (lambda name: name in args.only) if args.only else (lambda name: True)
+        uses_bwip = any(enc[0] == "bwip" and wanted(name) for name, enc, _, _, _ in SAMPLES) or any(
+            enc[0] == "bwip" and wanted(name) for name, parts in COMPOSITES for enc, _, _, _ in parts)
         if bwip_dir is None and uses_bwip:
             bwip_dir = os.path.join(tmp, "npm")
             os.makedirs(bwip_dir)
             subprocess.run(["npm", "install", "--silent", "--prefix", bwip_dir, "bwip-js"], check=True)
         manifest = []
         for name, enc, symbols, linear, opts in SAMPLES:
+            if not wanted(name):
+                manifest.append({"file": name, "symbols": [{"format": f, "text": t} for f, t in symbols]})
+                continue
             if enc[0] == "zint":
                 png = encode_zint(tmp, enc[1], enc[2])
             else:
@@ -450,6 +460,9 @@ def main():
             manifest.append({"file": name, "symbols": [{"format": f, "text": t} for f, t in symbols]})
             print(name, len(rows[0]), "x", len(rows), file=sys.stderr)
         for name, parts in COMPOSITES:
+            if not wanted(name):
+                manifest.append({"file": name, "symbols": [{"format": f, "text": t} for _, syms, _, _ in parts for f, t in syms]})
+                continue
             images, symbols = [], []
             for enc, syms, linear, opts in parts:
                 png = encode_zint(tmp, enc[1], enc[2]) if enc[0] == "zint" else encode_bwip(tmp, bwip_dir, enc[1])
@@ -463,7 +476,8 @@ def main():
             manifest.append({"file": name, "symbols": [{"format": f, "text": t} for f, t in symbols]})
             print(name, len(rows[0]), "x", len(rows), file=sys.stderr)
         for name, gen in NEGATIVES:
-            png_write(os.path.join(args.out, name), gen())
+            if wanted(name):
+                png_write(os.path.join(args.out, name), gen())
             manifest.append({"file": name, "symbols": []})
         with open(os.path.join(args.out, "manifest.jsonl"), "w", encoding="utf-8") as f:
             for entry in manifest:
