@@ -101,8 +101,7 @@ TEST(ImageLoaderTest, Png)
 TEST(ImageLoaderTest, Jpeg)
 {
 	std::vector<uint8_t> gray(16 * 16);
-	for (size_t i = 0; i < gray.size(); ++i)
-		gray[i] = (i % 16) < 8 ? 20 : 230;
+	for (size_t i = 0; i < gray.size(); ++i) gray[i] = (i % 16) < 8 ? 20 : 230;
 	auto jpeg = EncodeJpeg(16, 16, gray);
 	LoadedImage img;
 	std::string error;
@@ -118,8 +117,7 @@ TEST(ImageLoaderTest, Jpeg)
 
 TEST(ImageLoaderTest, PortableAnymaps)
 {
-	struct Case
-	{
+	struct Case {
 		std::string data;
 		int width, height, channels;
 		std::vector<uint8_t> pixels;
@@ -145,18 +143,17 @@ TEST(ImageLoaderTest, PortableAnymaps)
 	}
 
 	const std::string BAD[] = {
-		"P5\n10 10\n255\nabc",		  // truncated raster
-		"P2\n3 1\n255\n0 128",		  // too few samples
-		"P5\n0 10\n255\n",			  // no pixels
-		"P5\n70000 1\n255\n",		  // wider than any image the library reads
-		"P5\n60000 60000\n255\n",	  // too many pixels
+		"P5\n10 10\n255\nabc",      // truncated raster
+		"P2\n3 1\n255\n0 128",      // too few samples
+		"P5\n0 10\n255\n",          // no pixels
+		"P5\n70000 1\n255\n",       // wider than any image the library reads
+		"P5\n60000 60000\n255\n",   // too many pixels
 		"P5\n99999999999 1\n255\n", // number overflow
-		"P5\n2 1\n0\nab",			  // maxval 0
-		"P5\n2 1\n",				  // header ends early
-		"P4\n9 1\n\x80",			  // short bitmap row
+		"P5\n2 1\n0\nab",           // maxval 0
+		"P5\n2 1\n",                // header ends early
+		"P4\n9 1\n\x80",            // short bitmap row
 	};
-	for (const auto& b : BAD)
-		EXPECT_NE(DecodeError(Bytes(b)), "") << b;
+	for (const auto& b : BAD) EXPECT_NE(DecodeError(Bytes(b)), "") << b;
 }
 
 TEST(ImageLoaderTest, UnknownAndMissingFiles)
