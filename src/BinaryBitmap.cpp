@@ -114,10 +114,16 @@ void BinaryBitmap::close()
 	_closed = true;
 }
 
+BitMatrix BinaryBitmap::UninitialisedMatrix(int width, int height)
+{
+	return BitMatrix(width, height, BitMatrix::Uninitialised{});
+}
+
 BitMatrix BinaryBitmap::binarize(uint8_t threshold) const
 {
 	const Pixels px = PixelsOf(_buffer);
-	BitMatrix res(px.width, px.height);
+	// Every module is written below.
+	BitMatrix res = UninitialisedMatrix(px.width, px.height);
 	if (px.pixStride == 1 && px.rowStride == px.width) {
 		Kernels::ThresholdBytes(px.data, res.data(), static_cast<size_t>(px.width) * px.height, threshold);
 	} else {

@@ -41,6 +41,9 @@ protected:
 	/// A matrix of the view's size, set where the pixel value is <= threshold.
 	BitMatrix binarize(uint8_t threshold) const;
 
+	/// A width x height matrix with undefined modules, for binarizers that write every module.
+	static BitMatrix UninitialisedMatrix(int width, int height);
+
 public:
 	explicit BinaryBitmap(const ImageView& buffer);
 	virtual ~BinaryBitmap();

@@ -16,6 +16,13 @@ BitMatrix::BitMatrix(int width, int height)
 {
 }
 
+BitMatrix::BitMatrix(int width, int height, Uninitialised)
+	: _width(width)
+	, _height(height)
+	, _bits(Detail::CheckedGridSize(width, height))
+{
+}
+
 bool BitMatrix::getChecked(int x, int y) const
 {
 	int64_t i = static_cast<int64_t>(y) * _width + x;

@@ -8,11 +8,41 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Symbra {
+
+class BinaryBitmap;
+
+namespace Detail {
+
+/// Allocator that leaves default-constructed elements uninitialised, so that a buffer about to be
+/// overwritten completely is not cleared first.
+template<typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+	template<typename U>
+	struct rebind {
+		using other = DefaultInitAllocator<U>;
+	};
+	using std::allocator<T>::allocator;
+
+	template<typename U>
+	void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+	{
+		::new (static_cast<void*>(p)) U;
+	}
+	template<typename U, typename... Args>
+	void construct(U* p, Args&&... args)
+	{
+		::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+	}
+};
+
+} // namespace Detail
 
 /// A two-dimensional grid of modules, one byte per module: 0 is white (unset), 255 black (set). Every
 /// reader treats any non-zero byte as set. Movable; copying is explicit through copy().
@@ -26,13 +56,18 @@ public:
 private:
 	int _width = 0;
 	int _height = 0;
-	std::vector<data_t> _bits;
+	std::vector<data_t, Detail::DefaultInitAllocator<data_t>> _bits;
 
 	BitMatrix(const BitMatrix&) = default;
 	BitMatrix& operator=(const BitMatrix&) = delete;
 
 	// Checked read of the linear index y * width + x; throws std::out_of_range outside the element range.
 	bool getChecked(int x, int y) const;
+
+	// A matrix whose modules are left undefined, for binarizers that write every module anyway.
+	struct Uninitialised {};
+	BitMatrix(int width, int height, Uninitialised);
+	friend class BinaryBitmap;
 
 public:
 	BitMatrix() = default;

@@ -164,11 +164,12 @@ std::vector<uint8_t> SmoothedThresholds(const std::vector<uint8_t>& thresholds, 
 	return smoothed;
 }
 
-BitMatrix ApplyThresholds(const LumRows& img, const std::vector<uint8_t>& thresholds, int blocksX, int blocksY)
+// Writes every row of matrix (of the image's size).
+BitMatrix ApplyThresholds(BitMatrix matrix, const LumRows& img, const std::vector<uint8_t>& thresholds, int blocksX,
+						  int blocksY)
 {
 	const int w = img.width;
 	const int h = img.height;
-	BitMatrix matrix(w, h);
 	std::vector<uint8_t> columnThresholds(w);
 	int currentBlockRow = -1;
 
@@ -208,7 +209,8 @@ std::shared_ptr<const BitMatrix> HybridBinarizer::getBlackMatrix() const
 	const int blocksX = (img.width + BLOCK_SIZE - 1) / BLOCK_SIZE;
 	const int blocksY = (img.height + BLOCK_SIZE - 1) / BLOCK_SIZE;
 	auto thresholds = SmoothedThresholds(BlockThresholds(img, blocksX, blocksY), blocksX, blocksY);
-	return std::make_shared<BitMatrix>(ApplyThresholds(img, thresholds, blocksX, blocksY));
+	return std::make_shared<BitMatrix>(
+		ApplyThresholds(UninitialisedMatrix(img.width, img.height), img, thresholds, blocksX, blocksY));
 }
 
 } // namespace Symbra
