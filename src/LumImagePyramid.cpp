@@ -28,9 +28,11 @@ template<int PS, int R, int G, int B>
 
 // GCC vectorises these loops at -O2 only when allowed to weigh the cost of the vector code (clang does so by
 // default). On x86-64 the 3-byte layouts need SSSE3 shuffles to vectorise, so the rows get one clone for the
-// baseline and one each for SSSE3, AVX2 and AVX-512BW, picked once when the library is loaded.
+// baseline and one each for SSSE3, AVX2 and AVX-512BW, picked once when the library is loaded. Not under
+// ThreadSanitizer: the clone resolvers run while the program is relocated, before the sanitizer's runtime is
+// set up, and its instrumentation of them crashes at start.
 #if defined(__GNUC__) && !defined(__clang__)
-#if defined(__x86_64__) && !defined(__AVX2__)
+#if defined(__x86_64__) && !defined(__AVX2__) && !defined(__SANITIZE_THREAD__)
 #define SB_CONVERT_ROW_ATTRIBUTES                                                                                      \
 	__attribute__((target_clones("default", "ssse3", "avx2", "arch=x86-64-v4"),                                        \
 				   optimize("tree-vectorize", "vect-cost-model=dynamic")))
