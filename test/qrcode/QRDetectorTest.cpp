@@ -332,6 +332,25 @@ TEST(QRDetectorTest, HostileInputFindsNothing)
 		Draw(lone, finder, {{x + 0.0, y + 0.0}, {x + 21.0, y + 0.0}, {x + 21.0, y + 21.0}, {x + 0.0, y + 21.0}});
 	EXPECT_TRUE(ReadBarcodes(lone.view(), opts).empty());
 
+	// Finder squares of random sizes scattered over the image and across its borders, among random blocks:
+	// many candidate sets and single-finder candidates, none of them a symbol.
+	for (int round = 0; round < 20; ++round) {
+		GrayImage img(240, 180);
+		std::uniform_int_distribution<int> px(-30, 260), size(7, 40);
+		for (int i = 0; i < 12; ++i) {
+			const double x = px(rng), y = px(rng) * 0.75, s = size(rng);
+			Draw(img, finder, {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}});
+		}
+		for (int i = 0; i < 40; ++i) {
+			const int x = px(rng), y = px(rng), w = size(rng) / 3;
+			for (int yy = std::max(0, y); yy < std::min(img.height, y + w); ++yy)
+				for (int xx = std::max(0, x); xx < std::min(img.width, x + w); ++xx)
+					img.pixels[static_cast<size_t>(yy) * img.width + xx] = 0;
+		}
+		EXPECT_TRUE(ReadBarcodes(img.view(), opts).empty()) << round;
+		EXPECT_TRUE(NoneValid(ReadBarcodes(img.view(), ReaderOptions(opts).setPureSymbol(true)))) << round;
+	}
+
 	// The detectors directly on degenerate matrices.
 	for (auto [w, h] : {std::pair{1, 1}, std::pair{7, 7}, std::pair{21, 21}, std::pair{200, 7}}) {
 		BitMatrix black(w, h);
