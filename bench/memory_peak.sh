@@ -27,9 +27,11 @@ for format in rgb lum; do
   added=$(( (with - base) * 1024 ))
   limit=$buffer; [ "$format" = lum ] && limit=$(( 2 * buffer ))
   verdict=ok; [ "$added" -lt "$limit" ] || { verdict="TOO MUCH"; status=1; }
-  printf '%-3s %s: buffer %d MB, peak without read %d MB, with read %d MB, read adds %d MB (%.2f x buffer, limit %d MB) %s\n' \
-    "$format" "$("$prog" read "$format" "$mp" | sed -E 's/.*, ([0-9]+ symbols)/\1/')" \
-    $((buffer / 1000000)) $((base / 1000)) $((with / 1000)) $((added / 1000000)) \
-    "$(awk -v a="$added" -v b="$buffer" 'BEGIN { printf "%.2f", a / b }')" $((limit / 1000000)) "$verdict"
+  symbols=$("$prog" read "$format" "$mp" | sed -E 's/.*, ([0-9]+) symbols/\1/')
+  awk -v f="$format" -v s="$symbols" -v buf="$buffer" -v base="$base" -v with="$with" -v add="$added" \
+      -v lim="$limit" -v v="$verdict" 'BEGIN {
+    printf "%-3s (%s symbols found): buffer %.1f MB, peak without read %.1f MB, with read %.1f MB, " \
+           "read adds %.1f MB = %.2f x buffer (limit %.1f MB) %s\n", f, s, buf / 1e6, base * 1024 / 1e6,
+           with * 1024 / 1e6, add / 1e6, add / buf, lim / 1e6, v }'
 done
 exit $status
