@@ -284,11 +284,17 @@ FinderPatternSets GenerateFinderPatternSets(FinderPatterns& patterns)
 		return dot(d, d) * ratio * ratio;
 	};
 
+	// The triple loop is cubic in the number of patterns, which the image controls: an image tiled with
+	// thousands of finder-like squares would keep it busy for minutes. Stop after a fixed number of
+	// triples (about 300 patterns of one size; ordinary images have a few dozen at most).
+	constexpr long MAX_TRIPLES = 1L << 22;
+	long triples = 0;
+
 	std::multimap<double, FinderPatternSet> sets;
 	const size_t n = patterns.size();
-	for (size_t i = 0; i < n; ++i) {
-		for (size_t j = i + 1; j < n; ++j) {
-			for (size_t k = j + 1; k < n; ++k) {
+	for (size_t i = 0; i < n && triples < MAX_TRIPLES; ++i) {
+		for (size_t j = i + 1; j < n && triples < MAX_TRIPLES; ++j) {
+			for (size_t k = j + 1; k < n && ++triples < MAX_TRIPLES; ++k) {
 				const ConcentricPattern* a = &patterns[i];
 				const ConcentricPattern* b = &patterns[j];
 				const ConcentricPattern* c = &patterns[k];

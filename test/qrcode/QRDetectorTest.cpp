@@ -351,6 +351,13 @@ TEST(QRDetectorTest, HostileInputFindsNothing)
 		EXPECT_TRUE(NoneValid(ReadBarcodes(img.view(), ReaderOptions(opts).setPureSymbol(true)))) << round;
 	}
 
+	// An image tiled with thousands of small finder squares: the candidate grouping must stay bounded.
+	GrayImage tiled(600, 600);
+	for (int y = 0; y + 7 < tiled.height; y += 12)
+		for (int x = 0; x + 7 < tiled.width; x += 12)
+			Draw(tiled, finder, {{x + 0.0, y + 0.0}, {x + 7.0, y + 0.0}, {x + 7.0, y + 7.0}, {x + 0.0, y + 7.0}});
+	EXPECT_TRUE(ReadBarcodes(tiled.view(), opts).empty());
+
 	// The detectors directly on degenerate matrices.
 	for (auto [w, h] : {std::pair{1, 1}, std::pair{7, 7}, std::pair{21, 21}, std::pair{200, 7}}) {
 		BitMatrix black(w, h);
