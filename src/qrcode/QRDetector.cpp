@@ -349,7 +349,8 @@ DetectorResult SampleQR(const BitMatrix& image, const FinderPatternSet& fp)
 						   : left;
 	int dimension = best.dimension;
 	const int moduleSize = static_cast<int>(best.moduleSize + 1);
-	if (!Version::IsValidSize({dimension, dimension}, Type::Model2)) return {};
+	if (dimension < 21 || dimension > 177 + 8)
+		return {}; // no Model 2 size, nor one the version information can correct
 
 	PointF br = {-1, -1};
 	double f = 3;
