@@ -87,10 +87,9 @@ bool Result::operator==(const Result& o) const
 		if (bytes() != o.bytes() && isValid() && o.isValid()) return false;
 
 		// same symbol if the other's centre lies inside this one
-		PointI centre{0, 0};
-		for (const auto& p : o._corners) centre += p;
-		centre = {centre.x / 4, centre.y / 4};
-		return IsInside(centre, _corners);
+		int64_t cx = 0, cy = 0; // summed in 64 bits: positions come from image data
+		for (const auto& p : o._corners) cx += p.x, cy += p.y;
+		return IsInside(PointI(static_cast<int>(cx / 4), static_cast<int>(cy / 4)), _corners);
 	}
 
 	if (_format != o._format || bytes() != o.bytes() || _error != o._error) return false;

@@ -10,8 +10,10 @@
 #include "StructuredAppend.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Symbra {
@@ -29,7 +31,9 @@ bool IsInside(const PointT<T>& p, const Quadrilateral<PointT<T>>& q)
 	for (int i = 0; i < 4; ++i) {
 		const auto& a = q[i];
 		const auto& b = q[(i + 1) % 4];
-		auto c = cross(b - a, p - a);
+		// In 64 bits for integer points: products of coordinate differences overflow int on large images.
+		using W = std::conditional_t<std::is_integral_v<T>, int64_t, T>;
+		const W c = (W(b.x) - W(a.x)) * (W(p.y) - W(a.y)) - (W(b.y) - W(a.y)) * (W(p.x) - W(a.x));
 		pos += c >= 0;
 		neg += c <= 0;
 	}

@@ -1,5 +1,6 @@
 #include "GridSampler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -62,7 +63,11 @@ DetectorResult SampleGrid(const BitMatrix& image, int width, int height, const s
 		for (const auto& roi : rois) {
 			if (roi.xBegin <= g.x && g.x <= roi.xEnd && roi.yBegin <= g.y && g.y <= roi.yEnd) {
 				auto p = roi.toPixel(PointF(g)) + PointF(0.5, 0.5);
-				corners[i] = {ToInt(p.x), ToInt(p.y)};
+				// Under a steep perspective a grid corner can project far outside the image even though every
+				// module centre lies inside it. Keeping positions within one image size around the image
+				// keeps later arithmetic on them (scaling to the full image, centres) in range.
+				corners[i] = {std::clamp(ToInt(p.x), -image.width(), 2 * image.width()),
+							  std::clamp(ToInt(p.y), -image.height(), 2 * image.height())};
 				break;
 			}
 		}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -161,6 +163,10 @@ TEST(BarcodeTest, QuadrilateralHelpers)
 	EXPECT_FALSE(HaveIntersectingBoundingBoxes(Square(0, 0, 10), Square(11, 0, 5)));
 	EXPECT_FALSE(HaveIntersectingBoundingBoxes(Square(0, 0, 10), Square(0, 11, 5)));
 	EXPECT_EQ(Scale(Square(1, 2, 3), 3), (CornerQuad{PointI{3, 6}, PointI{12, 6}, PointI{12, 15}, PointI{3, 15}}));
+
+	// Image-sized coordinates: the edge products exceed 32 bits.
+	EXPECT_TRUE(IsInside(PointI{60000, 60000}, Square(0, 0, 65535)));
+	EXPECT_FALSE(IsInside(PointI{65536, 60000}, Square(0, 0, 65535)));
 }
 
 TEST(BarcodeTest, MatrixEquality)
@@ -176,6 +182,11 @@ TEST(BarcodeTest, MatrixEquality)
 	// centre truncates toward zero: corners summing to -2 give -0, inside a square at the origin
 	EXPECT_TRUE(MatrixResult("A", Square(0, 0, 10)) ==
 				MatrixResult("A", {PointI{-1, -1}, PointI{0, 0}, PointI{0, 0}, PointI{-1, -1}}));
+	// Extreme corners (a degenerate position from image data) compare without overflow.
+	const int big = std::numeric_limits<int>::max();
+	const Result far = MatrixResult("A", {PointI{big, big}, PointI{big, big}, PointI{-big, big}, PointI{big, -big}});
+	EXPECT_FALSE(a == far); // far's centre lies at about (big / 2, big / 2)
+	EXPECT_TRUE(far == a);  // a's centre lies in far's triangle
 }
 
 TEST(BarcodeTest, LinearEquality)

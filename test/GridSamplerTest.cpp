@@ -139,3 +139,18 @@ TEST(GridSamplerTest, FailsCleanly)
 	}
 	expectEmpty(SampleGrid(image, 20, 20, wild));
 }
+
+TEST(GridSamplerTest, CornersNearTheVanishingLineStayNearTheImage)
+{
+	// x' = x / (1 - x / 3): the module centres land inside a 20-pixel image, the grid's right edge at x = 3
+	// projects to about 3e9 pixels.
+	PerspectiveTransform t = Affine(1, 0, 0);
+	t.m13 = -0.333333333;
+	BitMatrix image(20, 20);
+	auto res = SampleGrid(image, 3, 1, t);
+	ASSERT_TRUE(res.isValid());
+	for (auto p : res.position()) {
+		EXPECT_TRUE(-20 <= p.x && p.x <= 40) << p.x;
+		EXPECT_TRUE(-20 <= p.y && p.y <= 40) << p.y;
+	}
+}
