@@ -4,6 +4,7 @@
 #include "DetectorResult.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <numbers>

@@ -10,7 +10,6 @@
 #include "StructuredAppend.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <type_traits>
@@ -31,8 +30,9 @@ bool IsInside(const PointT<T>& p, const Quadrilateral<PointT<T>>& q)
 	for (int i = 0; i < 4; ++i) {
 		const auto& a = q[i];
 		const auto& b = q[(i + 1) % 4];
-		// In 64 bits for integer points: products of coordinate differences overflow int on large images.
-		using W = std::conditional_t<std::is_integral_v<T>, int64_t, T>;
+		// In floating point for integer points: products of coordinate differences overflow int on large
+		// images, and even 64 bits for the extreme positions a hostile image can produce.
+		using W = std::conditional_t<std::is_integral_v<T>, double, T>;
 		const W c = (W(b.x) - W(a.x)) * (W(p.y) - W(a.y)) - (W(b.y) - W(a.y)) * (W(p.x) - W(a.x));
 		pos += c >= 0;
 		neg += c <= 0;
