@@ -23,6 +23,7 @@
 #include "ReadBarcode.h"
 #include "ReaderOptions.h"
 #include "GS1.h"
+#include "GTIN.h"
 #include "StructuredAppend.h"
 #include "TextUtfEncoding.h"
 #include "Version.h"

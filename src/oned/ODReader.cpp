@@ -2,6 +2,7 @@
 
 #include "BinaryBitmap.h"
 #include "ODCode128Reader.h"
+#include "ODMultiUPCEANReader.h"
 #include "ODRowReader.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ Reader::Reader(const ReaderOptions& options)
 	auto formats =
 		options.enabledFormats().empty() ? BarcodeFormats(BarcodeFormat::LinearCodes) : options.enabledFormats();
 
+	if (formats.testFlags(BarcodeFormat::EAN13 | BarcodeFormat::UPCA | BarcodeFormat::EAN8 | BarcodeFormat::UPCE))
+		_readers.emplace_back(new MultiUPCEANReader(options));
 	if (formats.testFlag(BarcodeFormat::Code128)) _readers.emplace_back(new Code128Reader(options));
 }
 
