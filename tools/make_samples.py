@@ -368,6 +368,16 @@ SAMPLES = [
     ("code128-rot270.png", ("bwip", {"bcid": "code128", "text": "ROT270 bwip"}), [("Code128", "ROT270 bwip")], True, {"module": 3, "turn": 270}),
     ("code128-tilt7.png", ("zint", ["-b", "20"], "tilted 7 deg"), [("Code128", "tilted 7 deg")], True, {"module": 4, "angle": 7}),
     ("code128-noisy.png", ("zint", ["-b", "20"], "noise+blur 2024"), [("Code128", "noise+blur 2024")], True, {"module": 3, "blur_radius": 1, "sigma": 12, "shade": (150, 255)}),
+    # EAN-13, EAN-8, UPC-A, UPC-E (add-ons are printed but not read with the default add-on policy Skip)
+    ("ean13-addon5.png", ("zint", ["-b", "13"], "4006381333931+52495"), [("EAN-13", "4006381333931")], True, {"module": 3}),
+    ("ean13-addon2-bwip-rot90.png", ("bwip", {"bcid": "ean13", "text": "5901234123457 12"}), [("EAN-13", "5901234123457")], True, {"module": 3, "turn": 90}),
+    ("ean13-tilt-noisy.png", ("zint", ["-b", "13"], "9780201379624"), [("EAN-13", "9780201379624")], True, {"module": 3, "bar_height": 20, "angle": 5, "blur_radius": 1, "sigma": 8, "shade": (140, 255), "seed": 3}),
+    ("ean8-bwip.png", ("bwip", {"bcid": "ean8", "text": "96385074"}), [("EAN-8", "96385074")], True, {"module": 3}),
+    ("ean8-rot180.png", ("zint", ["-b", "13"], "5512345"), [("EAN-8", "55123457")], True, {"module": 3, "turn": 180}),
+    ("upca-addon2.png", ("zint", ["-b", "34"], "03600029145+07"), [("UPC-A", "036000291452")], True, {"module": 3}),
+    ("upca-bwip-tilt.png", ("bwip", {"bcid": "upca", "text": "725272730706"}), [("UPC-A", "725272730706")], True, {"module": 3, "angle": -4, "sigma": 8, "seed": 5}),
+    ("upce.png", ("zint", ["-b", "37"], "0123456"), [("UPC-E", "01234565")], True, {"module": 3}),
+    ("upce-ns1-bwip-rot270.png", ("bwip", {"bcid": "upce", "text": "11234538"}), [("UPC-E", "11234538")], True, {"module": 4, "turn": 270}),
     # QR Code
     ("qr-v1-L-numeric.png", ("zint", ["-b", "58", "--secure=1", "--vers=1"], "0123456789012345"), [("QRCode", "0123456789012345")], False, {"module": 4, "quiet": 4}),
     ("qr-v2-M-alnum.png", ("zint", ["-b", "58", "--secure=2", "--vers=2"], "HELLO SYMBRA $%*+-./:"), [("QRCode", "HELLO SYMBRA $%*+-./:")], False, {"module": 4, "quiet": 4}),

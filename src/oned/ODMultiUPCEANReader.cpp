@@ -23,6 +23,10 @@ constexpr double QUIET_ZONE_RIGHT_UPCE = 6.0; // modules behind the UPC-E end gu
 // Start guard, 6 digits and the UPC-E end guard: the smallest symbol.
 constexpr int MIN_SYMBOL_SIZE = 3 + 6 * 4 + 6;
 
+// Largest space between a symbol and its add-on, in start-guard widths (3 modules each). Add-ons are printed
+// 7 to 12 modules away from the symbol; 4.5 guard widths (13.5 modules) leave room for ink spread.
+constexpr double MAX_ADDON_GAP = 4.5;
+
 constexpr FixedPattern<3, 4> ADDON_START_PATTERN = {1, 1, 2};
 constexpr FixedPattern<2, 2> ADDON_SEPARATOR = {1, 1};
 
@@ -227,7 +231,8 @@ Result MultiUPCEANReader::decodePattern(int rowNumber, PatternView& next, std::u
 		gap.advanceOverSelf();
 		auto addOnStart = gap;
 		addOnStart.advance(1);
-		if (gap.fitsRow(res.end.count) && addOnStart.fitsRow(res.end.count) && gap[0] <= int(begin.total(3) * 3.5) &&
+		if (gap.fitsRow(res.end.count) && addOnStart.fitsRow(res.end.count) &&
+			gap[0] <= int(begin.total(3) * MAX_ADDON_GAP) &&
 			(ReadAddOn(addOn, addOnStart, 5) || ReadAddOn(addOn, addOnStart, 2))) {
 			res.digits += ' ';
 			res.digits += addOn.digits;

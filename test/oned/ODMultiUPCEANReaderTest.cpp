@@ -232,8 +232,9 @@ TEST(ODMultiUPCEANReaderTest, BadAddOnsAreIgnored)
 		AppendAddOn(m, d, gap, parityXor);
 		return DecodeRow(Row(m), Opts({}, AddOnPolicy::Optional));
 	};
-	EXPECT_EQ(Bytes(withAddOn("52495", 10, 0)), "4006381333931 52495"); // 10 of the allowed 10.5 modules
-	EXPECT_EQ(Bytes(withAddOn("52495", 11, 0)), "4006381333931");       // too far away
+	EXPECT_EQ(Bytes(withAddOn("52495", 7, 0)), "4006381333931 52495");
+	EXPECT_EQ(Bytes(withAddOn("52495", 12, 0)), "4006381333931 52495"); // the widest gap printed
+	EXPECT_EQ(Bytes(withAddOn("52495", 14, 0)), "4006381333931");       // too far away
 	EXPECT_EQ(Bytes(withAddOn("52495", 9, 1)), "4006381333931");        // parities do not give the check value
 	EXPECT_EQ(Bytes(withAddOn("07", 9, 2)), "4006381333931");           // parities are not the value mod 4
 

@@ -12,6 +12,10 @@ namespace Symbra::Support {
 
 inline const std::map<std::string, double> READ_RATE_THRESHOLDS = {
 	{"Code128", 0.95},
+	{"EAN-13", 0.95},
+	{"EAN-8", 0.95},
+	{"UPC-A", 0.95},
+	{"UPC-E", 0.95},
 	{"QRCode", 0.97},
 	{"MicroQRCode", 0.97},
 	{"rMQRCode", 0.97},
