@@ -370,7 +370,7 @@ SAMPLES = [
     ("code128-noisy.png", ("zint", ["-b", "20"], "noise+blur 2024"), [("Code128", "noise+blur 2024")], True, {"module": 3, "blur_radius": 1, "sigma": 12, "shade": (150, 255)}),
     # EAN-13, EAN-8, UPC-A, UPC-E (add-ons are printed but not read with the default add-on policy Skip)
     ("ean13-addon5.png", ("zint", ["-b", "13"], "4006381333931+52495"), [("EAN-13", "4006381333931")], True, {"module": 3}),
-    ("ean13-addon2-bwip-rot90.png", ("bwip", {"bcid": "ean13", "text": "5901234123457 12"}), [("EAN-13", "5901234123457")], True, {"module": 3, "turn": 90}),
+    ("ean13-addon2-bwip-rot90.png", ("bwip", {"bcid": "ean13", "text": "5901234123457 12"}), [("EAN-13", "5901234123457")], True, {"module": 3, "turn": 90, "angle": 2}),
     ("ean13-tilt-noisy.png", ("zint", ["-b", "13"], "9780201379624"), [("EAN-13", "9780201379624")], True, {"module": 3, "bar_height": 20, "angle": 5, "blur_radius": 1, "sigma": 8, "shade": (140, 255), "seed": 3}),
     ("ean8-bwip.png", ("bwip", {"bcid": "ean8", "text": "96385074"}), [("EAN-8", "96385074")], True, {"module": 3}),
     ("ean8-rot180.png", ("zint", ["-b", "13"], "5512345"), [("EAN-8", "55123457")], True, {"module": 3, "turn": 180}),
