@@ -1,7 +1,11 @@
 #include "ODReader.h"
 
 #include "BinaryBitmap.h"
+#include "ODCodabarReader.h"
 #include "ODCode128Reader.h"
+#include "ODCode39Reader.h"
+#include "ODCode93Reader.h"
+#include "ODITFReader.h"
 #include "ODMultiUPCEANReader.h"
 #include "ODRowReader.h"
 
@@ -21,7 +25,11 @@ Reader::Reader(const ReaderOptions& options)
 
 	if (formats.testFlags(BarcodeFormat::EAN13 | BarcodeFormat::UPCA | BarcodeFormat::EAN8 | BarcodeFormat::UPCE))
 		_readers.emplace_back(new MultiUPCEANReader(options));
+	if (formats.testFlag(BarcodeFormat::Code39)) _readers.emplace_back(new Code39Reader(options));
+	if (formats.testFlag(BarcodeFormat::Code93)) _readers.emplace_back(new Code93Reader(options));
 	if (formats.testFlag(BarcodeFormat::Code128)) _readers.emplace_back(new Code128Reader(options));
+	if (formats.testFlag(BarcodeFormat::ITF)) _readers.emplace_back(new ITFReader(options));
+	if (formats.testFlag(BarcodeFormat::Codabar)) _readers.emplace_back(new CodabarReader(options));
 }
 
 Reader::~Reader() = default;

@@ -11,11 +11,15 @@
 namespace Symbra::Support {
 
 inline const std::map<std::string, double> READ_RATE_THRESHOLDS = {
+	{"Codabar", 0.95},
+	{"Code39", 0.95},
+	{"Code93", 0.95},
 	{"Code128", 0.95},
 	{"EAN-13", 0.95},
 	{"EAN-8", 0.95},
 	{"UPC-A", 0.95},
 	{"UPC-E", 0.95},
+	{"ITF", 0.95},
 	{"QRCode", 0.97},
 	{"MicroQRCode", 0.97},
 	{"rMQRCode", 0.97},

@@ -1,0 +1,122 @@
+#include "ODCode39Reader.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace Symbra::OneD {
+
+using namespace Code39;
+
+namespace {
+
+constexpr int CHAR_LEN = 9;
+constexpr double QUIET_ZONE = 6.0;
+
+// The narrow elements of the start/stop character '*' (bar, space, bar, bar, space, bar).
+constexpr FixedPattern<9, 6, true> START_PATTERN = {0, 2, 3, 5, 7, 8};
+
+// The second shift character maps the letters A-Z to these.
+constexpr char SECOND_SHIFT_TABLE[] = {
+	27,  28,   29,  30,  31,       // A-E
+	';', '<',  '=', '>', '?',      // F-J
+	'[', '\\', ']', '^', '_',      // K-O
+	'{', '|',  '}', '~', 127,      // P-T
+	0,   '@',  '`', 127, 127, 127, // U-Z
+};
+static_assert(std::size(SECOND_SHIFT_TABLE) == 26, "one entry per letter");
+
+} // namespace
+
+std::string DecodeCode39AndCode93FullASCII(std::string encoded, const char shifts[4])
+{
+	auto out = encoded.begin();
+	for (auto in = encoded.cbegin(); in != encoded.cend(); ++in) {
+		const char c = *in;
+		const auto shift = std::find(shifts, shifts + 4, c) - shifts;
+		if (shift == 4) {
+			*out++ = c;
+			continue;
+		}
+		if (++in == encoded.cend()) return {};
+		const char next = *in;
+		if (next < 'A' || next > 'Z') return {};
+		switch (shift) {
+		case 0:
+			*out++ = static_cast<char>(next - 64);
+			break;
+		case 1:
+			*out++ = SECOND_SHIFT_TABLE[next - 'A'];
+			break;
+		case 2:
+			*out++ = static_cast<char>(next - 32);
+			break;
+		default:
+			*out++ = static_cast<char>(next + 32);
+			break;
+		}
+	}
+	encoded.erase(out, encoded.end());
+	return encoded;
+}
+
+Result Code39Reader::decodePattern(int rowNumber, PatternView& next, std::unique_ptr<DecodingState>&) const
+{
+	// start, at least one data character and stop; with a check character one more
+	const int minCharCount = _opts.checkCode39Digit() ? 4 : 3;
+
+	next = FindLeftGuard(next, minCharCount * CHAR_LEN, START_PATTERN, QUIET_ZONE);
+	if (!next.isValid()) return {};
+	if (LookupBitPattern(NarrowWideBitPattern(next), CHARACTER_ENCODINGS, ALPHABET) != '*') return {};
+
+	const int xStart = next.pixelsBefore();
+	const int maxGap = next.total() / 2; // between characters at most half a character
+
+	std::string txt;
+	txt.reserve(20);
+	while (true) {
+		// the inter-character gap, then the next character
+		next.advance(CHAR_LEN);
+		if (!next.fitsRow(1 + CHAR_LEN) || next[0] > maxGap) return {};
+		next.advance(1);
+		const char c = LookupBitPattern(NarrowWideBitPattern(next), CHARACTER_ENCODINGS, ALPHABET);
+		if (c == 0) return {};
+		if (c == '*') break;
+		txt.push_back(c);
+	}
+
+	if (static_cast<int>(txt.size()) < minCharCount - 2) return {};
+
+	// Unless the stop character touches the image border, it needs a quiet zone of half its width.
+	if (!next.endsAtLastBar() && (!next.fitsRow(CHAR_LEN + 1) || next[CHAR_LEN] < next.total() / 2)) return {};
+
+	// The last character is a check character if it is the mod-43 sum of the others.
+	const char check = txt.back();
+	txt.pop_back();
+	int sum = 0;
+	for (char c : txt) {
+		const char* pos = std::find(ALPHABET, ALPHABET + 43, c);
+		sum += pos == ALPHABET + 43 ? -1 : static_cast<int>(pos - ALPHABET);
+	}
+	const bool hasValidCheckDigit = sum >= 0 ? check == ALPHABET[sum % 43] : false;
+	if (!hasValidCheckDigit) txt.push_back(check);
+
+	bool fullAsciiApplied = false;
+	if (_opts.code39FullAscii() && txt.find_first_of("$%/+") != std::string::npos) {
+		auto decoded = DecodeCode39AndCode93FullASCII(txt, "$%/+");
+		if (!decoded.empty()) {
+			txt = std::move(decoded);
+			fullAsciiApplied = true;
+		}
+	}
+
+	if (hasValidCheckDigit) txt.push_back(check);
+
+	Error error = !hasValidCheckDigit && _opts.checkCode39Digit() ? ChecksumError() : Error();
+
+	const SymbologyIdentifier si = {'A', "0145"[2 * fullAsciiApplied + hasValidCheckDigit]};
+	const int xStop = next.pixelsBefore() + next.total() - 1;
+	return Result(txt, rowNumber, xStart, xStop, BarcodeFormat::Code39, si, std::move(error));
+}
+
+} // namespace Symbra::OneD
