@@ -378,6 +378,28 @@ SAMPLES = [
     ("upca-bwip-tilt.png", ("bwip", {"bcid": "upca", "text": "725272730706"}), [("UPC-A", "725272730706")], True, {"module": 3, "angle": -4, "sigma": 8, "seed": 5}),
     ("upce.png", ("zint", ["-b", "37"], "0123456"), [("UPC-E", "01234565")], True, {"module": 3}),
     ("upce-ns1-bwip-rot270.png", ("bwip", {"bcid": "upce", "text": "11234538"}), [("UPC-E", "11234538")], True, {"module": 4, "turn": 270}),
+    # Code 39
+    ("code39-plain.png", ("zint", ["-b", "8"], "CODE39 TEST-1"), [("Code39", "CODE39 TEST-1")], True, {"module": 3}),
+    ("code39-check.png", ("zint", ["-b", "8", "--vers=1"], "ABC123"), [("Code39", "ABC123$")], True, {"module": 2}),
+    ("code39-fullascii-bwip.png", ("bwip", {"bcid": "code39ext", "text": "Full ASCII: a+b"}), [("Code39", "Full ASCII: a+b")], True, {"module": 2}),
+    ("code39-rot90.png", ("bwip", {"bcid": "code39", "text": "TURNED 90"}), [("Code39", "TURNED 90")], True, {"module": 3, "turn": 90}),
+    ("code39-tilt5-noisy.png", ("zint", ["-b", "8"], "NOISY"), [("Code39", "NOISY")], True, {"module": 3, "bar_height": 20, "angle": -5, "blur_radius": 1, "sigma": 6, "shade": (160, 255)}),
+    # Code 93
+    ("code93-plain.png", ("zint", ["-b", "25"], "CODE 93-X"), [("Code93", "CODE 93-X")], True, {"module": 3}),
+    ("code93-fullascii-bwip.png", ("bwip", {"bcid": "code93ext", "text": "Hello, World!", "includecheck": True}), [("Code93", "Hello, World!")], True, {"module": 2}),
+    ("code93-rot270.png", ("zint", ["-b", "25"], "Turned 270"), [("Code93", "Turned 270")], True, {"module": 3, "turn": 270}),
+    ("code93-tilt5-noisy.png", ("bwip", {"bcid": "code93", "text": "NOISY93", "includecheck": True}), [("Code93", "NOISY93")], True, {"module": 3, "bar_height": 16, "angle": 5, "blur_radius": 1, "sigma": 6, "shade": (160, 255)}),
+    # Codabar (start and stop characters are kept in the text)
+    ("codabar-plain.png", ("zint", ["-b", "18"], "A40156B"), [("Codabar", "A40156B")], True, {"module": 3}),
+    ("codabar-bwip.png", ("bwip", {"bcid": "rationalizedCodabar", "text": "C12-34$56:78D"}), [("Codabar", "C12-34$56:78D")], True, {"module": 2}),
+    ("codabar-rot180.png", ("zint", ["-b", "18"], "D31/7+.5C"), [("Codabar", "D31/7+.5C")], True, {"module": 3, "turn": 180}),
+    ("codabar-tilt8-noisy.png", ("zint", ["-b", "18"], "B9876543A"), [("Codabar", "B9876543A")], True, {"module": 3, "bar_height": 16, "angle": 8, "blur_radius": 1, "sigma": 6, "shade": (160, 255)}),
+    # ITF (ITF-14 drawn with its bearer box as a two-dimensional grid)
+    ("itf-plain.png", ("zint", ["-b", "3"], "12345678"), [("ITF", "12345678")], True, {"module": 3}),
+    ("itf-bwip.png", ("bwip", {"bcid": "interleaved2of5", "text": "0246813579"}), [("ITF", "0246813579")], True, {"module": 2}),
+    ("itf14-bearer.png", ("zint", ["-b", "89"], "1540014128876"), [("ITF", "15400141288763")], False, {"module": 2, "quiet": 6}),
+    ("itf14-bearer-bwip-rot90.png", ("bwip", {"bcid": "itf14", "text": "0001234560001"}), [("ITF", "00012345600012")], False, {"module": 2, "quiet": 6, "turn": 90}),
+    ("itf-tilt7-noisy.png", ("zint", ["-b", "3"], "9081726354"), [("ITF", "9081726354")], True, {"module": 3, "bar_height": 16, "angle": -7, "blur_radius": 1, "sigma": 6, "shade": (160, 255)}),
     # QR Code
     ("qr-v1-L-numeric.png", ("zint", ["-b", "58", "--secure=1", "--vers=1"], "0123456789012345"), [("QRCode", "0123456789012345")], False, {"module": 4, "quiet": 4}),
     ("qr-v2-M-alnum.png", ("zint", ["-b", "58", "--secure=2", "--vers=2"], "HELLO SYMBRA $%*+-./:"), [("QRCode", "HELLO SYMBRA $%*+-./:")], False, {"module": 4, "quiet": 4}),
