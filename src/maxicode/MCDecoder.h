@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ByteArray.h"
+#include "DecoderResult.h"
+#include "Export.h"
+
+#include <cstdint>
+#include <span>
+
+namespace Symbra {
+
+class BitMatrix;
+class Content;
+struct SequenceInfo;
+
+namespace MaxiCode {
+
+/// Decodes the sampled 30 x 33 module grid of a MaxiCode symbol (black = dark module, odd rows offset by half
+/// a module to the right). Every failure is reported as the Error of the result; nothing is thrown.
+SB_EXPORT DecoderResult Decode(const BitMatrix& bits);
+
+/// Which codewords of a range form a Reed-Solomon block: all of them, or those at an even or odd offset.
+enum class ECBlock { All, Even, Odd };
+
+/// Corrects the block of `dataCount` data and `ecCount` check codewords from `start` (with Even / Odd only
+/// every second one, so half of each) and writes the corrected data codewords back. Returns false when the
+/// block cannot be corrected or does not lie within `codewords`.
+bool ApplyErrorCorrection(ByteArray& codewords, int start, int dataCount, int ecCount, ECBlock which);
+
+/// Decodes `count` message codewords from `start` of `data` (code sets A ... E) into `content`; a leading PAD
+/// introduces the structured-append position, recorded in `sequence`. Throws a format Error for a numeric
+/// shift value beyond nine digits and std::out_of_range when a function character runs past the data.
+void DecodeCharacters(const ByteArray& data, int start, int count, Content& content, SequenceInfo& sequence);
+
+/// The number formed by the data bits at the given 1-based positions, the first position most significant.
+/// Positions beyond the data throw std::out_of_range.
+unsigned ReadBitField(const ByteArray& data, std::span<const uint8_t> positions);
+
+} // namespace MaxiCode
+} // namespace Symbra
