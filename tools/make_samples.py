@@ -441,6 +441,33 @@ def negative_noise():
     return [[rnd.randrange(256) for _ in range(240)] for _ in range(180)]
 
 
+# MaxiCode: hexagonal modules cannot be reduced to a square grid, so the encoder's own render is used
+# (cropped to the symbol, with a new quiet zone), then blurred or noised.
+# Each entry: file, encoder call, expected symbols, options of maxicode_rows().
+MAXICODES = [
+    ("maxicode-mode2-zint.png", ("zint", ["-b", "57", "--mode=2", "--primary=152382802840001", "--scale=0.5"], "Parcel 1Z0000 4951"),
+     [("MaxiCode", "152382802<GS>840<GS>001<GS>Parcel 1Z0000 4951")], {"quiet": 12}),
+    ("maxicode-mode3-bwip.png", ("bwip", {"bcid": "maxicode", "text": "B1050^029056^029999^029Colis bwip", "mode": 3, "parse": True}),
+     [("MaxiCode", "B1050 <GS>056<GS>999<GS>Colis bwip")], {"quiet": 10}),
+    ("maxicode-mode4-noisy.png", ("zint", ["-b", "57", "--mode=4", "--scale=0.5"], "Noisy background, mode 4"),
+     [("MaxiCode", "Noisy background, mode 4")], {"quiet": 30, "sigma": 9, "seed": 4}),
+    ("maxicode-mode4-bwip-blur.png", ("bwip", {"bcid": "maxicode", "text": "Blurred bwip symbol", "mode": 4, "scale": 2}),
+     [("MaxiCode", "Blurred bwip symbol")], {"quiet": 16, "blur_radius": 1}),
+]
+
+
+def maxicode_rows(png, quiet=10, blur_radius=0, sigma=0, seed=1):
+    width, height, rows = png_read(png)
+    ys = [y for y in range(height) if min(rows[y]) < 128]
+    xs = [x for x in range(width) if any(rows[y][x] < 128 for y in ys)]
+    rows = pad([row[xs[0] : xs[-1] + 1] for row in rows[ys[0] : ys[-1] + 1]], quiet)
+    if blur_radius:
+        rows = blur(rows, blur_radius)
+    if sigma:
+        rows = noise(rows, sigma, seed)
+    return rows
+
+
 def negative_stripes():
     # irregular vertical stripes and a gradient: bar-like but not any symbology
     rnd = random.Random(5)
@@ -469,7 +496,8 @@ def main():
         bwip_dir = args.bwip_dir
         wanted = (lambda name: name in args.only) if args.only else (lambda name: True)
         uses_bwip = any(enc[0] == "bwip" and wanted(name) for name, enc, _, _, _ in SAMPLES) or any(
-            enc[0] == "bwip" and wanted(name) for name, parts in COMPOSITES for enc, _, _, _ in parts)
+            enc[0] == "bwip" and wanted(name) for name, parts in COMPOSITES for enc, _, _, _ in parts) or any(
+            enc[0] == "bwip" and wanted(name) for name, enc, _, _ in MAXICODES)
         if bwip_dir is None and uses_bwip:
             bwip_dir = os.path.join(tmp, "npm")
             os.makedirs(bwip_dir)
@@ -507,6 +535,13 @@ def main():
             png_write(os.path.join(args.out, name), rows)
             manifest.append({"file": name, "symbols": [{"format": f, "text": t} for f, t in symbols]})
             print(name, len(rows[0]), "x", len(rows), file=sys.stderr)
+        for name, enc, symbols, opts in MAXICODES:
+            if wanted(name):
+                png = encode_zint(tmp, enc[1], enc[2]) if enc[0] == "zint" else encode_bwip(tmp, bwip_dir, enc[1])
+                rows = maxicode_rows(png, **opts)
+                png_write(os.path.join(args.out, name), rows)
+                print(name, len(rows[0]), "x", len(rows), file=sys.stderr)
+            manifest.append({"file": name, "symbols": [{"format": f, "text": t} for f, t in symbols]})
         for name, gen in NEGATIVES:
             if wanted(name):
                 png_write(os.path.join(args.out, name), gen())

@@ -4,28 +4,215 @@
 #include "BitMatrix.h"
 #include "DecoderResult.h"
 #include "DetectorResult.h"
+#include "PatternRow.h"
 #include "maxicode/MCBitMatrixParser.h"
 #include "maxicode/MCDecoder.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace Symbra::MaxiCode {
 
 namespace {
 
-// Samples the module grid from the bounding box of all black pixels; odd rows are offset by half a module.
-// A position right of the image (the missing last module of an odd row) reads as white.
-BitMatrix SampleBoundingBox(const BitMatrix& image, int left, int top, int width, int height)
+struct Box {
+	int left, top, width, height;
+};
+
+// Samples the module grid from the symbol's bounding box; odd rows are offset by half a module. A position
+// right of the image (the missing last module of an odd row) reads as white.
+BitMatrix SampleBox(const BitMatrix& image, const Box& box)
 {
 	BitMatrix res(MATRIX_WIDTH, MATRIX_HEIGHT);
 	for (int y = 0; y < MATRIX_HEIGHT; ++y) {
-		const int iy = top + (y * height + height / 2) / MATRIX_HEIGHT;
+		const int iy = box.top + (y * box.height + box.height / 2) / MATRIX_HEIGHT;
 		for (int x = 0; x < MATRIX_WIDTH; ++x) {
-			const int ix = left + (x * width + width / 2 + (y % 2 ? width / 2 : 0)) / MATRIX_WIDTH;
-			if (ix < image.width() && iy < image.height() && image.get(ix, iy)) res.set(x, y);
+			const int ix = box.left + (x * box.width + box.width / 2 + (y % 2 ? box.width / 2 : 0)) / MATRIX_WIDTH;
+			if (image.isIn(ix, iy) && image.get(ix, iy)) res.set(x, y);
 		}
 	}
 	return res;
+}
+
+// The bullseye: a white disc in three black rings, 11 runs of about equal width along any line through it.
+constexpr int BULLSEYE_RUNS = 11;
+using BullseyeRuns = std::array<int, BULLSEYE_RUNS>;
+
+struct RingCut {
+	BullseyeRuns runs = {};
+	double shift = 0; // from the start position to the middle of the white centre run
+};
+
+// The runs through (x, y), which must be white, along (dx, dy) in both directions.
+std::optional<RingCut> CutRings(const BitMatrix& image, int x, int y, int dx, int dy, int maxRun)
+{
+	if (!image.isIn(x, y) || image.get(x, y)) return {};
+	RingCut cut;
+	int centre[2] = {0, 0};
+	for (int side = 0; side < 2; ++side) {
+		const int s = side ? -1 : 1;
+		int px = x, py = y, run = 0, len = 0;
+		bool black = false;
+		while (run < 6) {
+			px += s * dx;
+			py += s * dy;
+			if (!image.isIn(px, py)) return {};
+			if (image.get(px, py) == black) {
+				if (++len > maxRun) return {};
+				continue;
+			}
+			if (run == 0)
+				centre[side] = len;
+			else
+				cut.runs[5 + s * run] = len;
+			black = !black;
+			len = 1;
+			++run;
+		}
+	}
+	cut.runs[5] = centre[0] + centre[1] + 1;
+	cut.shift = (centre[0] - centre[1]) / 2.0;
+	return cut;
+}
+
+bool IsBullseye(const BullseyeRuns& runs)
+{
+	int sum = 0;
+	for (int i = 0; i < BULLSEYE_RUNS; ++i)
+		if (i != 5) sum += runs[i];
+	const double m = sum / 10.0;
+	for (int i = 0; i < BULLSEYE_RUNS; ++i)
+		if (i != 5 && (runs[i] < 0.5 * m || runs[i] > 1.8 * m)) return false;
+	return runs[5] >= 0.7 * m && runs[5] <= 3.5 * m;
+}
+
+int Total(const BullseyeRuns& runs)
+{
+	int sum = 0;
+	for (int r : runs) sum += r;
+	return sum;
+}
+
+struct Bullseye {
+	int x, y;     // centre
+	int diameter; // outer diameter of the rings, in pixels
+};
+
+// Confirms a bullseye around (x, y) horizontally, vertically and along both diagonals and centres it.
+std::optional<Bullseye> ConfirmBullseye(const BitMatrix& image, double x, double y, int maxRun)
+{
+	std::optional<RingCut> h, v;
+	for (int i = 0; i < 2; ++i) {
+		h = CutRings(image, static_cast<int>(x), static_cast<int>(y), 1, 0, maxRun);
+		if (!h || !IsBullseye(h->runs)) return {};
+		x = static_cast<int>(x) + h->shift;
+		v = CutRings(image, static_cast<int>(x), static_cast<int>(y), 0, 1, maxRun);
+		if (!v || !IsBullseye(v->runs)) return {};
+		y = static_cast<int>(y) + v->shift;
+	}
+	const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+	for (int dy : {1, -1}) {
+		auto d = CutRings(image, cx, cy, 1, dy, maxRun);
+		if (!d || !IsBullseye(d->runs)) return {};
+	}
+	const int dh = Total(h->runs), dv = Total(v->runs);
+	if (4 * dh < 3 * dv || 4 * dv < 3 * dh) return {};
+	return Bullseye{cx, cy, (dh + dv) / 2};
+}
+
+// Bullseye candidates, found on every third row and confirmed in the other directions.
+std::vector<Bullseye> FindBullseyes(const BitMatrix& image, int maxCount)
+{
+	std::vector<Bullseye> res;
+	RunRow row;
+	const int maxRun = std::max(image.width(), image.height()) / 8 + 1;
+	for (int y = 1; y < image.height() && static_cast<int>(res.size()) < maxCount; y += 3) {
+		GetPatternRow(image, y, row, false);
+		int x = 0;
+		BullseyeRuns runs;
+		// row[0] is white, so black runs have odd indices; a window starts on a black run.
+		for (int i = 0; i + BULLSEYE_RUNS <= static_cast<int>(row.size()); ++i) {
+			if (i % 2 == 1 && i + BULLSEYE_RUNS <= static_cast<int>(row.size())) {
+				std::copy_n(row.begin() + i, BULLSEYE_RUNS, runs.begin());
+				if (runs[BULLSEYE_RUNS - 1] && IsBullseye(runs)) {
+					int cx = x;
+					for (int k = 0; k < 5; ++k) cx += runs[k];
+					cx += runs[5] / 2;
+					const bool known = std::any_of(res.begin(), res.end(), [&](const Bullseye& b) {
+						return std::abs(b.x - cx) <= b.diameter / 2 && std::abs(b.y - y) <= b.diameter / 2;
+					});
+					if (!known)
+						if (auto b = ConfirmBullseye(image, cx, y, maxRun)) res.push_back(*b);
+				}
+			}
+			x += row[i];
+		}
+	}
+	return res;
+}
+
+// The bounding box of the symbol around a bullseye: from the centre outwards, the last column (row) that holds
+// part of a black area before a gap of white columns (rows). Isolated black pixels, as a binarizer leaves in a
+// noisy quiet zone, are ignored.
+std::optional<Box> BoxAroundBullseye(const BitMatrix& image, const Bullseye& b)
+{
+	const int reach = 2 * b.diameter;
+	const int x0 = std::max(1, b.x - reach), x1 = std::min(image.width() - 2, b.x + reach);
+	const int y0 = std::max(1, b.y - reach), y1 = std::min(image.height() - 2, b.y + reach);
+	if (x0 >= x1 || y0 >= y1) return {};
+
+	std::vector<int> cols(x1 - x0 + 1, 0), rows(y1 - y0 + 1, 0);
+	for (int y = y0; y <= y1; ++y)
+		for (int x = x0; x <= x1; ++x) {
+			if (!image.get(x, y)) continue;
+			int n = 0;
+			for (int dy = -1; dy <= 1; ++dy)
+				for (int dx = -1; dx <= 1; ++dx) n += image.get(x + dx, y + dy);
+			if (n >= 5) {
+				++cols[x - x0];
+				++rows[y - y0];
+			}
+		}
+
+	// Columns (rows) through the symbol hold many black pixels, those beside it a few stray ones at most.
+	auto threshold = [&b](const std::vector<int>& profile, int centre) {
+		long sum = 0;
+		int n = 0;
+		for (int i = std::max(0, centre - b.diameter); i <= centre + b.diameter && i < static_cast<int>(profile.size());
+			 ++i, ++n)
+			sum += profile[i];
+		return std::max<long>(2, sum / std::max(1, 4 * n));
+	};
+	const int gap = std::max(2, b.diameter / 6);
+	auto edge = [gap](const std::vector<int>& profile, int from, int step, long thr) {
+		int last = from, white = 0;
+		for (int i = from; i >= 0 && i < static_cast<int>(profile.size()) && white < gap; i += step) {
+			if (profile[i] >= thr) {
+				last = i;
+				white = 0;
+			} else {
+				++white;
+			}
+		}
+		return last;
+	};
+	const long colThr = threshold(cols, b.x - x0), rowThr = threshold(rows, b.y - y0);
+	const int left = x0 + edge(cols, b.x - x0, -1, colThr), right = x0 + edge(cols, b.x - x0, 1, colThr);
+	const int top = y0 + edge(rows, b.y - y0, -1, rowThr), bottom = y0 + edge(rows, b.y - y0, 1, rowThr);
+	if (right - left + 1 < MATRIX_WIDTH || bottom - top + 1 < MATRIX_WIDTH) return {};
+	return Box{left, top, right - left + 1, bottom - top + 1};
+}
+
+CornerQuad Corners(const Box& box)
+{
+	const int right = box.left + box.width - 1;
+	const int bottom = box.top + box.height - 1;
+	return {PointI(box.left, box.top), PointI(right, box.top), PointI(right, bottom), PointI(box.left, bottom)};
 }
 
 } // namespace
@@ -35,16 +222,26 @@ Result Reader::decode(const BinaryBitmap& image) const
 	const BitMatrix* bits = image.getBitMatrix();
 	if (!bits) return {};
 
-	int left, top, width, height;
-	if (!bits->findBoundingBox(left, top, width, height, MATRIX_WIDTH)) return {};
+	// A symbol alone on a clean background: its bounding box is the box of all black pixels.
+	Box box;
+	if (bits->findBoundingBox(box.left, box.top, box.width, box.height, MATRIX_WIDTH)) {
+		auto res = Decode(SampleBox(*bits, box));
+		if (res.isValid()) return Result(std::move(res), DetectorResult({}, Corners(box)), BarcodeFormat::MaxiCode);
+	}
 
-	auto decoderResult = Decode(SampleBoundingBox(*bits, left, top, width, height));
-	if (!decoderResult.isValid()) return {};
-
-	const int right = left + width - 1;
-	const int bottom = top + height - 1;
-	CornerQuad corners{PointI(left, top), PointI(right, top), PointI(right, bottom), PointI(left, bottom)};
-	return Result(std::move(decoderResult), DetectorResult({}, corners), BarcodeFormat::MaxiCode);
+	// Otherwise (specks in the quiet zone) the box is found around the bullseye; small errors of its edges are
+	// tried away.
+	for (const auto& bullseye : FindBullseyes(*bits, 4)) {
+		auto found = BoxAroundBullseye(*bits, bullseye);
+		if (!found) continue;
+		for (int d = 0; d < 81; ++d) {
+			const int dl = d % 3 - 1, dt = d / 3 % 3 - 1, dr = d / 9 % 3 - 1, db = d / 27 - 1;
+			const Box b = {found->left + dl, found->top + dt, found->width - dl + dr, found->height - dt + db};
+			auto res = Decode(SampleBox(*bits, b));
+			if (res.isValid()) return Result(std::move(res), DetectorResult({}, Corners(b)), BarcodeFormat::MaxiCode);
+		}
+	}
+	return {};
 }
 
 } // namespace Symbra::MaxiCode

@@ -2,9 +2,9 @@
 
 #include "BitMatrix.h"
 #include "Content.h"
+#include "MCTestSymbol.h"
 #include "StructuredAppend.h"
 #include "maxicode/MCBitMatrixParser.h"
-#include "MCTestSymbol.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +174,9 @@ std::vector<int> Mode2(int length, unsigned postcode, unsigned country, unsigned
 {
 	std::vector<int> data(10, 0);
 	data[0] = 2;
-	SetBits(data, {33, 34, 35, 36, 25, 26, 27, 28, 29, 30, 19, 20, 21, 22, 23, 24, 13, 14, 15, 16, 17, 18, 7, 8, 9, 10, 11, 12, 1, 2}, postcode);
+	SetBits(data, {33, 34, 35, 36, 25, 26, 27, 28, 29, 30, 19, 20, 21, 22, 23,
+				   24, 13, 14, 15, 16, 17, 18, 7,  8,  9,  10, 11, 12, 1,  2},
+			postcode);
 	SetBits(data, {39, 40, 41, 42, 31, 32}, length);
 	SetBits(data, {53, 54, 43, 44, 45, 46, 47, 48, 37, 38}, country);
 	SetBits(data, {55, 56, 57, 58, 59, 60, 49, 50, 51, 52}, service);
@@ -216,16 +218,25 @@ TEST(MCDecoderTest, CodeSetsShiftsAndLatches)
 	};
 	const Case cases[] = {
 		{{1, 2, 32, 48, 57, 0, 28, 29, 30}, "AB 09\r\x1C\x1D\x1E"},
-		{{59, 1, 1}, "aA"},                          // SHIFT B applies to one character
-		{{63, 1, 63, 1}, "aA"},                      // LATCH B, then LATCH A
-		{{63, 1, 56, 1, 2, 3}, "aABc"},              // two SHIFT A
-		{{63, 57, 1, 2, 3, 4}, "ABCd"},              // three SHIFT A
-		{{60, 0, 1}, "\xC0" "A"},                     // SHIFT C
-		{{61, 36, 47, 1}, "\xFF/A"},                  // SHIFT D, then back in set A
-		{{63, 62, 30, 1}, "\x1B" "a"},                // SHIFT E from set B
-		{{60, 60, 0, 0, 58, 1}, "\xC0\xC0" "A"},       // SHIFT C, LOCK-IN, LATCH A
-		{{62, 62, 0, 28, 29, 37, 63, 1}, std::string("\0\xA0" "a", 3)}, // LOCK-IN in set E, PAD, LATCH B
-		{{1, 33, 2}, "AB"},                          // PAD after the first codeword adds nothing
+		{{59, 1, 1}, "aA"},             // SHIFT B applies to one character
+		{{63, 1, 63, 1}, "aA"},         // LATCH B, then LATCH A
+		{{63, 1, 56, 1, 2, 3}, "aABc"}, // two SHIFT A
+		{{63, 57, 1, 2, 3, 4}, "ABCd"}, // three SHIFT A
+		{{60, 0, 1},
+		 "\xC0"
+		 "A"},                       // SHIFT C
+		{{61, 36, 47, 1}, "\xFF/A"}, // SHIFT D, then back in set A
+		{{63, 62, 30, 1},
+		 "\x1B"
+		 "a"}, // SHIFT E from set B
+		{{60, 60, 0, 0, 58, 1},
+		 "\xC0\xC0"
+		 "A"}, // SHIFT C, LOCK-IN, LATCH A
+		{{62, 62, 0, 28, 29, 37, 63, 1},
+		 std::string("\0\xA0"
+					 "a",
+					 3)},   // LOCK-IN in set E, PAD, LATCH B
+		{{1, 33, 2}, "AB"}, // PAD after the first codeword adds nothing
 		{NumericShift(123456789) + std::vector<int>{1}, "123456789A"},
 		{NumericShift(42), "000000042"},
 		{std::vector<int>{59} + NumericShift(7) + std::vector<int>{1}, "000000007A"}, // a shifted NS ends the shift
@@ -280,7 +291,8 @@ TEST(MCDecoderTest, ECIDesignators)
 
 TEST(MCDecoderTest, FunctionCharacterPastTheData)
 {
-	for (const auto& codewords : {std::vector<int>{1, 27}, std::vector<int>{1, 27, 0x3C, 0}, std::vector<int>{31, 1, 2}})
+	for (const auto& codewords :
+		 {std::vector<int>{1, 27}, std::vector<int>{1, 27, 0x3C, 0}, std::vector<int>{31, 1, 2}})
 		EXPECT_THROW(Characters(codewords), std::out_of_range);
 	// At the end of a symbol's message the error is reported.
 	std::vector<int> data = Message(4, "");
@@ -320,7 +332,11 @@ TEST(MCDecoderTest, NumericPostcodeLength)
 		std::string postcode;
 	};
 	const Case cases[] = {
-		{5, 123, "00123"}, {3, 12345, "123"}, {0, 12345, ""}, {9, 123456789, "123456789"}, {15, 987654321, "987654321"},
+		{5, 123, "00123"},
+		{3, 12345, "123"},
+		{0, 12345, ""},
+		{9, 123456789, "123456789"},
+		{15, 987654321, "987654321"},
 		{9, 0x3FFFFFFF, "107374182"},
 	};
 	for (const auto& c : cases) {
@@ -343,7 +359,8 @@ TEST(MCDecoderTest, CarrierMessageAfterISO15434Header)
 	EXPECT_EQ(r.content.type(), ContentType::ISO15434);
 
 	// Without the year the header is still recognised; the carrier message goes to the end.
-	r = Decode(Symbol(Mode2(5, 12345, 840, 1, std::vector<int>(header.begin(), header.end() - 2) + std::vector<int>{33})));
+	r = Decode(
+		Symbol(Mode2(5, 12345, 840, 1, std::vector<int>(header.begin(), header.end() - 2) + std::vector<int>{33})));
 	EXPECT_EQ(Escaped(r), "[)><RS>01<GS>12345<GS>840<GS>001<GS>");
 
 	// A different start is not the header.
@@ -358,7 +375,9 @@ TEST(MCDecoderTest, CarrierMessageKeepsECIWithTheMessage)
 	ASSERT_TRUE(r.isValid());
 	ASSERT_EQ(r.content.encodingMarks.size(), 1u);
 	EXPECT_EQ(r.content.encodingMarks[0].byteOffset, 14);
-	EXPECT_EQ(r.content.text(TextMode::Decoded), "12345\x1D" "840\x1D" "001\x1D\u00DC");
+	EXPECT_EQ(r.content.text(TextMode::Decoded), "12345\x1D"
+												 "840\x1D"
+												 "001\x1D\u00DC");
 	EXPECT_EQ(r.content.identifier.toString(r.content.hasECI), "]U3");
 }
 

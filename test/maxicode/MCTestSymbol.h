@@ -9,6 +9,7 @@
 #include "ReedSolomonEncoder.h"
 #include "maxicode/MCBitMatrixParser.h"
 
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -83,16 +84,20 @@ inline std::vector<int> Message(int mode, const std::string& text)
 {
 	std::vector<int> res = {mode};
 	for (char c : text) {
-		if (c >= 'A' && c <= 'Z') res.push_back(c - 'A' + 1);
-		else if (c == ' ') res.push_back(32);
-		else if (c >= '0' && c <= '9') res.push_back(c);
-		else throw std::invalid_argument("not a code set A letter, digit or space");
+		if (c >= 'A' && c <= 'Z')
+			res.push_back(c - 'A' + 1);
+		else if (c == ' ')
+			res.push_back(32);
+		else if (c >= '0' && c <= '9')
+			res.push_back(c);
+		else
+			throw std::invalid_argument("not a code set A letter, digit or space");
 	}
 	return res;
 }
 
 /// Renders a grid as an 8-bit image: square modules of `size` pixels, odd rows shifted right by half a module,
-/// a white border of `quiet` pixels.
+/// the bullseye around the centre module, `quiet` white pixels around the symbol.
 inline std::vector<uint8_t> Render(const BitMatrix& grid, int size, int quiet, int& width, int& height)
 {
 	width = MATRIX_WIDTH * size + 2 * quiet;
@@ -105,6 +110,14 @@ inline std::vector<uint8_t> Render(const BitMatrix& grid, int size, int quiet, i
 				for (int py = quiet + y * size; py < quiet + (y + 1) * size; ++py)
 					for (int px = x0; px < x0 + size && px < width; ++px) img[py * width + px] = 0;
 			}
+	// Three black rings around a white disc, centred on the middle of row 16, column 14.
+	const double cx = quiet + 14.5 * size, cy = quiet + 16.5 * size;
+	for (int py = 0; py < height; ++py)
+		for (int px = 0; px < width; ++px) {
+			const double r = std::hypot(px + 0.5 - cx, py + 0.5 - cy) / size;
+			if (r < 0.6 || r >= 4.55) continue;
+			img[py * width + px] = static_cast<int>((r - 0.6) / 0.79) % 2 ? 255 : 0;
+		}
 	return img;
 }
 
