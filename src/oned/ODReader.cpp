@@ -7,6 +7,7 @@
 #include "ODCode93Reader.h"
 #include "ODITFReader.h"
 #include "ODMultiUPCEANReader.h"
+#include "ODDataBarReader.h"
 #include "ODRowReader.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ Reader::Reader(const ReaderOptions& options)
 	if (formats.testFlag(BarcodeFormat::Code128)) _readers.emplace_back(new Code128Reader(options));
 	if (formats.testFlag(BarcodeFormat::ITF)) _readers.emplace_back(new ITFReader(options));
 	if (formats.testFlag(BarcodeFormat::Codabar)) _readers.emplace_back(new CodabarReader(options));
+	if (formats.testFlag(BarcodeFormat::DataBar)) _readers.emplace_back(new DataBarReader(options));
 }
 
 Reader::~Reader() = default;

@@ -21,6 +21,7 @@ inline const std::map<std::string, double> READ_RATE_THRESHOLDS = {
 	{"UPC-E", 0.95},
 	{"ITF", 0.95},
 	{"MaxiCode", 0.95},
+	{"DataBar", 0.9},
 	{"QRCode", 0.97},
 	{"MicroQRCode", 0.97},
 	{"rMQRCode", 0.97},

@@ -1,0 +1,78 @@
+#include "oned/ODDataBarReader.h"
+
+#include "ModuleRows.h"
+#include "ReadBarcode.h"
+#include "oned/ODDataBarCommon.h"
+
+#include <gtest/gtest.h>
+
+using namespace Symbra;
+using namespace Symbra::OneD;
+using Symbra::Testing::ModuleImage;
+using Symbra::Testing::ModulesFromHex;
+using Symbra::Testing::RowFromHex;
+using Symbra::Testing::RowFromModules;
+
+namespace {
+
+// Module rows of symbols made by an independent generator.
+const std::string OMNI_0123456789012 = "51105C01773A9BB97F1C699D"; // 01234567890128
+const std::string OMNI_2001234567890 = "51D04FE14DBEC129601C6D8D"; // 20012345678909
+const std::vector<std::string> STACKED_0987654321098 = {"411447016E6888", "04DBA9FC952C00", "BB225E033BD34"};
+const std::vector<std::string> STACKED_OMNI_0000000012345 = {"54804FE17F2A8", "0B7FA01480D40", "05555555555540",
+															 "0538A014805000", "BAC75FE37FAD4"};
+
+struct RowScan {
+	ReaderOptions opts;
+	DataBarReader reader{opts};
+	std::unique_ptr<RowReader::DecodingState> state;
+
+	Result operator()(const RunRow& row, int rowNumber = 5)
+	{
+		PatternView view(row);
+		return reader.decodePattern(rowNumber, view, state);
+	}
+};
+
+std::vector<Result> Read(const ModuleImage& img, ReaderOptions opts = {})
+{
+	return ReadBarcodes(img.view(), opts.setEnabledFormats(BarcodeFormat::DataBar));
+}
+
+} // namespace
+
+TEST(ODDataBarReaderTest, SingleRow)
+{
+	RowScan scan;
+	auto res = scan(RowFromHex(OMNI_0123456789012, 3));
+	ASSERT_TRUE(res.isValid());
+	EXPECT_EQ(res.format(), BarcodeFormat::DataBar);
+	EXPECT_EQ(res.text(), "01234567890128");
+	EXPECT_EQ(res.symbologyIdentifier(), "]e0");
+	EXPECT_EQ(res.lineCount(), 0);
+	EXPECT_EQ(res.position()[0].y, 5);
+	EXPECT_EQ(res.position()[0].x, 30 + 3); // behind the quiet zone and the guard space
+
+	EXPECT_EQ(RowScan()(RowFromHex(OMNI_2001234567890, 2)).text(), "20012345678909");
+}
+
+TEST(ODDataBarReaderTest, Images)
+{
+	struct Case {
+		std::vector<std::string> rows;
+		std::string text;
+	} const CASES[] = {
+		{{OMNI_0123456789012}, "01234567890128"},
+		{STACKED_0987654321098, "09876543210982"},
+		{STACKED_OMNI_0000000012345, "00000000123457"},
+	};
+	for (const auto& c : CASES)
+		for (bool turned : {false, true}) {
+			ModuleImage img(c.rows, 2, 12);
+			if (turned) img.turn180();
+			auto res = Read(img);
+			ASSERT_EQ(res.size(), 1u) << c.text << turned;
+			EXPECT_EQ(res[0].text(), c.text);
+			EXPECT_EQ(res[0].orientation(), turned ? 180 : 0);
+		}
+}
