@@ -87,14 +87,19 @@ std::array<int, N> NormalizedPatternFromE2E(const PatternView& view, int mods, b
 	for (int i = 0; i < N - 2; ++i) sum += widths[i + 1] = e2e[i] - widths[i];
 	widths[N - 1] = mods - sum;
 
-	// The first width was a guess: shift the widths of the two parities against each other so that the
-	// narrowest element of the parity the guess made too wide is one module.
+	// The first width was a guess, so the widths of the two parities may be off by the same amount in
+	// opposite directions. Every character has a one-module element in one parity (the odd elements of
+	// 15- and 17-module characters, the even ones otherwise): shift so that its narrowest element is one
+	// module wide.
 	int minEven = widths[0], minOdd = widths[1];
 	for (int i = 2; i < N; i += 2) minEven = std::min(minEven, widths[i]);
 	for (int i = 3; i < N; i += 2) minOdd = std::min(minOdd, widths[i]);
 	int shift = 0;
 	if (mods == 17) {
 		if (minEven >= 2) shift = -(minEven - 1);
+	} else if (mods == 15) {
+		// The guess of one module for the first element makes the odd elements as narrow as possible.
+		if (minEven < 1) shift = 1 - minEven;
 	} else if (minOdd >= 2) {
 		shift = minOdd - 1;
 	}

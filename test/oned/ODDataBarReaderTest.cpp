@@ -76,3 +76,14 @@ TEST(ODDataBarReaderTest, Images)
 			EXPECT_EQ(res[0].orientation(), turned ? 180 : 0);
 		}
 }
+
+TEST(ODDataBarReaderTest, InnerCharacterWithoutNarrowEvenElement)
+{
+	// The inner character of the left half is 1 2 3 2 1 2 2 2 modules (read from the right): none of its
+	// even elements is one module wide.
+	ModuleImage img({"490847F966C68", "05F6A814BAA80", "B2055FE305174"}, 2, 12);
+	auto res = Read(img);
+	ASSERT_EQ(res.size(), 1u);
+	EXPECT_EQ(res[0].text(), "03873980243951");
+	EXPECT_EQ(RowScan()(RowFromHex("490847F966C6C8157F8C145D")).text(), "03873980243951");
+}
