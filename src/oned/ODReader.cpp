@@ -7,6 +7,7 @@
 #include "ODCode93Reader.h"
 #include "ODITFReader.h"
 #include "ODMultiUPCEANReader.h"
+#include "ODDataBarExpandedReader.h"
 #include "ODDataBarReader.h"
 #include "ODRowReader.h"
 
@@ -32,6 +33,7 @@ Reader::Reader(const ReaderOptions& options)
 	if (formats.testFlag(BarcodeFormat::ITF)) _readers.emplace_back(new ITFReader(options));
 	if (formats.testFlag(BarcodeFormat::Codabar)) _readers.emplace_back(new CodabarReader(options));
 	if (formats.testFlag(BarcodeFormat::DataBar)) _readers.emplace_back(new DataBarReader(options));
+	if (formats.testFlag(BarcodeFormat::DataBarExpanded)) _readers.emplace_back(new DataBarExpandedReader(options));
 }
 
 Reader::~Reader() = default;

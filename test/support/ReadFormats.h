@@ -22,6 +22,7 @@ inline const std::map<std::string, double> READ_RATE_THRESHOLDS = {
 	{"ITF", 0.95},
 	{"MaxiCode", 0.95},
 	{"DataBar", 0.9},
+	{"DataBarExpanded", 0.9},
 	{"QRCode", 0.97},
 	{"MicroQRCode", 0.97},
 	{"rMQRCode", 0.97},
