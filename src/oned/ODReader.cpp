@@ -8,6 +8,7 @@
 #include "ODITFReader.h"
 #include "ODMultiUPCEANReader.h"
 #include "ODDataBarExpandedReader.h"
+#include "ODDataBarLimitedReader.h"
 #include "ODDataBarReader.h"
 #include "ODRowReader.h"
 
@@ -34,6 +35,7 @@ Reader::Reader(const ReaderOptions& options)
 	if (formats.testFlag(BarcodeFormat::Codabar)) _readers.emplace_back(new CodabarReader(options));
 	if (formats.testFlag(BarcodeFormat::DataBar)) _readers.emplace_back(new DataBarReader(options));
 	if (formats.testFlag(BarcodeFormat::DataBarExpanded)) _readers.emplace_back(new DataBarExpandedReader(options));
+	if (formats.testFlag(BarcodeFormat::DataBarLimited)) _readers.emplace_back(new DataBarLimitedReader(options));
 }
 
 Reader::~Reader() = default;
