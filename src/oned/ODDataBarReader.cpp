@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -46,7 +47,7 @@ constexpr int HALF_SIZE = 22; // elements looked at for one half: 2 characters, 
 struct State : public RowReader::DecodingState {
 	std::unordered_set<Pair, PairHash> leftHalves, rightHalves;
 	// Halves added since they were last compared with the halves of the other side.
-	std::vector<std::pair<bool, Pair>> unmatched; // (is left half, half)
+	std::deque<std::pair<bool, Pair>> unmatched; // (is left half, half), oldest first
 	// How often each half was read (on how many rows and in which passes); a pair stored in the sets stays
 	// as first seen.
 	std::unordered_map<Pair, int, PairHash> sightings;
@@ -199,8 +200,8 @@ bool FitTogether(const State& state, const Pair& left, const Pair& right, bool p
 Result CombineUnmatched(State& state, bool pure)
 {
 	while (!state.unmatched.empty()) {
-		const auto [isLeft, half] = state.unmatched.back();
-		state.unmatched.pop_back();
+		const auto [isLeft, half] = state.unmatched.front();
+		state.unmatched.pop_front();
 		auto& own = isLeft ? state.leftHalves : state.rightHalves;
 		const auto self = own.find(half);
 		if (self == own.end()) continue; // already combined
@@ -252,8 +253,10 @@ Result DataBarReader::decodePattern(int rowNumber, PatternView& next, std::uniqu
 		if (IsRightHalf(next)) {
 			if (auto half = ReadHalf(next, true); half.isValid()) {
 				addHalf(false, half);
-				if (next.first + 23 > next.rowEnd) break;
-				next.advance(23);
+				// on to the right guard bar: the next step looks at the space behind it, where a left half
+				// of another symbol may start
+				if (next.first + 22 > next.rowEnd) break;
+				next.advance(22);
 			}
 		}
 	}

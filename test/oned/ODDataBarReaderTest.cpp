@@ -3,8 +3,13 @@
 #include "ModuleRows.h"
 #include "ReadBarcode.h"
 #include "oned/ODDataBarCommon.h"
+#include "oned/ODDataBarExpandedReader.h"
+#include "oned/ODDataBarLimitedReader.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <set>
 
 using namespace Symbra;
 using namespace Symbra::OneD;
@@ -86,4 +91,72 @@ TEST(ODDataBarReaderTest, InnerCharacterWithoutNarrowEvenElement)
 	ASSERT_EQ(res.size(), 1u);
 	EXPECT_EQ(res[0].text(), "03873980243951");
 	EXPECT_EQ(RowScan()(RowFromHex("490847F966C6C8157F8C145D")).text(), "03873980243951");
+}
+
+TEST(ODDataBarReaderTest, LinkageFlag)
+{
+	// The linear row of a composite symbol has the linkage flag set: 10000000000000 more.
+	auto row = RowFromHex("04ED8470176BCF4E9601C642D");
+	EXPECT_EQ(RowScan()(row).text(), "01234567890128");
+}
+
+TEST(ODDataBarReaderTest, HalvesOfDifferentSymbolsDoNotCombine)
+{
+	auto a = ModulesFromHex(OMNI_0123456789012), b = ModulesFromHex(OMNI_2001234567890);
+	std::vector<bool> mixed(a.begin(), a.begin() + 48);
+	mixed.insert(mixed.end(), b.begin() + 48, b.begin() + 96);
+	RowScan scan;
+	EXPECT_FALSE(scan(RowFromModules(mixed)).isValid());
+	// Both symbols in one row: each is found, its halves used up.
+	std::vector<bool> both(a.begin(), a.begin() + 96);
+	both.insert(both.end(), 20, false);
+	both.insert(both.end(), b.begin(), b.begin() + 96);
+	auto row = RowFromModules(both);
+	std::set<std::string> texts;
+	RowScan scanBoth;
+	for (int i = 0; i < 3; ++i)
+		if (auto r = scanBoth(row); r.isValid()) texts.insert(r.text());
+	EXPECT_EQ(texts, (std::set<std::string>{"01234567890128", "20012345678909"}));
+}
+
+TEST(ODDataBarReaderTest, ShortView)
+{
+	RowScan scan;
+	auto row = RowFromHex(OMNI_0123456789012);
+	PatternView view(row);
+	view.count = 21;
+	view.rowEnd = view.first + 21;
+	EXPECT_FALSE(scan.reader.decodePattern(0, view, scan.state).isValid());
+	EXPECT_EQ(view.count, 0);
+}
+
+TEST(ODDataBarReaderTest, HostileRowsAllReaders)
+{
+	// Random run lengths, and many copies of a symbol's halves and pieces: no crash, no endless loop.
+	ReaderOptions opts;
+	const DataBarReader omni(opts);
+	const DataBarExpandedReader expanded(opts);
+	const DataBarLimitedReader limited(opts);
+	const RowReader* readers[] = {&omni, &expanded, &limited};
+	std::mt19937 rng(7);
+	for (const RowReader* reader : readers) {
+		std::unique_ptr<RowReader::DecodingState> state;
+		for (int rowNumber = 0; rowNumber < 200; ++rowNumber) {
+			RunRow row;
+			const int n = 1 + rng() % 300;
+			for (int i = 0; i < n; ++i)
+				row.push_back(static_cast<uint16_t>(rowNumber % 3 ? rng() % 12 : rng() % 65536));
+			if (row.size() % 2) row.push_back(0);
+			PatternView view(row);
+			int calls = 0;
+			do {
+				reader->decodePattern(rowNumber, view, state);
+				if (view.count) {
+					view.advance(view.indexInRow() % 2 == 0 ? 2 : 1);
+					view.extendToRowEnd();
+				}
+			} while (view.count && ++calls < 1000);
+			EXPECT_LT(calls, 1000);
+		}
+	}
 }
