@@ -400,6 +400,17 @@ SAMPLES = [
     ("itf14-bearer.png", ("zint", ["-b", "89"], "1540014128876"), [("ITF", "15400141288763")], False, {"module": 2, "quiet": 6}),
     ("itf14-bearer-bwip-rot90.png", ("bwip", {"bcid": "itf14", "text": "0001234560001"}), [("ITF", "00012345600012")], False, {"module": 2, "quiet": 6, "turn": 90}),
     ("itf-tilt7-noisy.png", ("zint", ["-b", "3"], "9081726354"), [("ITF", "9081726354")], True, {"module": 3, "bar_height": 16, "angle": -7, "blur_radius": 1, "sigma": 6, "shade": (160, 255)}),
+    # DataBar, DataBar Expanded, DataBar Limited
+    ("databar-omni.png", ("zint", ["-b", "29"], "0123456789012"), [("DataBar", "01234567890128")], True, {"module": 3}),
+    ("databar-stacked-rot90.png", ("zint", ["-b", "79"], "0987654321098"), [("DataBar", "09876543210982")], False, {"module": 3, "quiet": 6, "turn": 90}),
+    ("databar-stackedomni-bwip.png", ("bwip", {"bcid": "databarstackedomni", "text": "(01)09521234543213"}), [("DataBar", "09521234543213")], False, {"module": 2, "quiet": 6}),
+    ("databar-tilt6-noisy.png", ("bwip", {"bcid": "databaromni", "text": "(01)00012345678905"}), [("DataBar", "00012345678905")], True, {"module": 3, "angle": 6, "blur_radius": 1, "sigma": 8}),
+    ("databarexp-row.png", ("zint", ["-b", "31"], "[01]98898765432106[3202]012345[15]991231"), [("DataBarExpanded", "(01)98898765432106(3202)012345(15)991231")], True, {"module": 2}),
+    ("databarexp-stacked-bwip.png", ("bwip", {"bcid": "databarexpandedstacked", "text": "(01)09521234543213(17)271231(10)LOT42", "segments": 4}), [("DataBarExpanded", "(01)09521234543213(17)271231(10)LOT42")], False, {"module": 2, "quiet": 6}),
+    ("databarexp-rot180-noisy.png", ("zint", ["-b", "31"], "[01]09521234543213[3103]001750"), [("DataBarExpanded", "(01)09521234543213(3103)001750")], True, {"module": 2, "turn": 180, "sigma": 8, "shade": (150, 255)}),
+    ("databarltd.png", ("zint", ["-b", "30"], "1987654321098"), [("DataBarLimited", "0119876543210989")], True, {"module": 3}),
+    ("databarltd-rot270-bwip.png", ("bwip", {"bcid": "databarlimited", "text": "(01)01234567890128"}), [("DataBarLimited", "0101234567890128")], True, {"module": 3, "turn": 270}),
+    ("databarltd-tilt5.png", ("zint", ["-b", "30"], "0000123456789"), [("DataBarLimited", "0100001234567895")], True, {"module": 4, "angle": -5, "blur_radius": 1}),
     # QR Code
     ("qr-v1-L-numeric.png", ("zint", ["-b", "58", "--secure=1", "--vers=1"], "0123456789012345"), [("QRCode", "0123456789012345")], False, {"module": 4, "quiet": 4}),
     ("qr-v2-M-alnum.png", ("zint", ["-b", "58", "--secure=2", "--vers=2"], "HELLO SYMBRA $%*+-./:"), [("QRCode", "HELLO SYMBRA $%*+-./:")], False, {"module": 4, "quiet": 4}),
