@@ -2,6 +2,7 @@
 
 #include "BinaryBitmap.h"
 #include "Reader.h"
+#include "datamatrix/DMReader.h"
 #include "maxicode/MCReader.h"
 #include "oned/ODReader.h"
 #include "qrcode/QRReader.h"
@@ -23,6 +24,7 @@ MultiFormatReader::MultiFormatReader(const ReaderOptions& opts)
 	// Matrix families, in this order: QR Code (with Micro QR and rMQR), Data Matrix, Aztec, PDF417, MaxiCode.
 	if (formats.testFlags(BarcodeFormat::QRCode | BarcodeFormat::MicroQRCode | BarcodeFormat::rMQRCode))
 		_readers.emplace_back(new QRCode::Reader(opts));
+	if (formats.testFlag(BarcodeFormat::DataMatrix)) _readers.emplace_back(new DataMatrix::Reader(opts));
 	if (formats.testFlag(BarcodeFormat::MaxiCode)) _readers.emplace_back(new MaxiCode::Reader(opts));
 	if (linear && opts.searchHard()) _readers.emplace_back(new OneD::Reader(opts));
 }

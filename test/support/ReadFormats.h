@@ -15,6 +15,7 @@ inline const std::map<std::string, double> READ_RATE_THRESHOLDS = {
 	{"Code39", 0.95},
 	{"Code93", 0.95},
 	{"Code128", 0.95},
+	{"DataMatrix", 0.95},
 	{"EAN-13", 0.95},
 	{"EAN-8", 0.95},
 	{"UPC-A", 0.95},

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "DetectorResult.h"
+#include "Generator.h"
+
+namespace Symbra {
+class BitMatrix;
+}
+
+namespace Symbra::DataMatrix {
+
+/// The Data Matrix symbols in a binarized image, produced lazily, each sampled into a module grid
+/// (patterns included) with its corners. First a pure, unrotated symbol filling the image is tried
+/// (when found, nothing else is); unless pureSymbol is set, the main detector then traces the symbol
+/// edges from scan lines (several parallel lines with searchHard, four scan directions with
+/// scanRotated); with searchHard and no candidate, a white-rectangle fallback is tried last.
+Generator<DetectorResult> Detect(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol);
+
+} // namespace Symbra::DataMatrix

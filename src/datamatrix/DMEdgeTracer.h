@@ -1,0 +1,63 @@
+#pragma once
+
+#include "BitMatrixCursor.h"
+#include "Matrix.h"
+#include "Point.h"
+#include "RegressionLine.h"
+
+namespace Symbra::DataMatrix {
+
+/// A regression line along one edge of a Data Matrix symbol, with the module counting of the timing
+/// edges.
+class DMRegressionLine : public RegressionLine {
+public:
+	/// If the points turn a corner (the trace went round the end of the L), keeps only the points
+	/// before the corner and points inwardDir along the other leg. Returns whether it did.
+	bool truncateIfLShape();
+
+	/// The estimated number of module pairs between beg and end along a timing edge, from the gaps
+	/// between the traced points; 0 if there are none.
+	double modules(PointF beg, PointF end);
+};
+
+/// A cursor that follows the edges of the symbol: it walks along the white pixels next to a black edge,
+/// recording the pixels it visits in an optional history so that the same edge is not traced twice.
+class EdgeTracer : public BitMatrixCursorF {
+public:
+	Matrix<signed char>* visited = nullptr;
+	int mark = 0;
+
+	using BitMatrixCursorF::BitMatrixCursor;
+
+	/// Moves along dir to the first white pixel after the next black run. Returns false at the border.
+	bool moveToNextWhiteAfterBlack();
+
+	/// Follows a solid edge lying in direction dEdge, adding the positions to line.
+	bool traceLine(PointF dEdge, RegressionLine& line);
+
+	/// Steps past a corner into direction dir; corner receives the position before the turn.
+	bool traceCorner(PointF dir, PointF& corner);
+
+	/// Follows a timing edge lying in direction dEdge, jumping over the gaps between its modules, until
+	/// it reaches stopLine (if valid) or, with minDist, gets further than minDist from the start.
+	bool traceGaps(PointF dEdge, RegressionLine& line, int stepLimit, const RegressionLine& stopLine,
+				   double minDist = 0);
+
+	bool updateDirectionFromLine(RegressionLine& line);
+	bool updateDirectionFromOrigin(PointF origin);
+
+private:
+	enum class Step { Found, None, Failed };
+
+	// Looks for the next pixel of an edge lying in direction dEdge: passes over the lateral widths
+	// wBegin..wEnd, step distances 1..kMax; with gapOffsets the lateral range grows with the distance.
+	Step findEdgeStep(PointF dEdge, int kMax, int wBegin, int wEnd, bool gapOffsets, int backoffLimit);
+
+	// Records the current position in the history; false if this trace was there before.
+	bool markVisited();
+
+	// A bound on the points of one edge: no straight edge is longer than this in the image.
+	int maxTraceLength() const { return 2 * (image->width() + image->height()); }
+};
+
+} // namespace Symbra::DataMatrix

@@ -1,0 +1,38 @@
+#include "datamatrix/DMReader.h"
+
+#include "BinaryBitmap.h"
+#include "DecoderResult.h"
+#include "DetectorResult.h"
+#include "datamatrix/DMDecoder.h"
+#include "datamatrix/DMDetector.h"
+
+#include <utility>
+
+namespace Symbra::DataMatrix {
+
+Result Reader::decode(const BinaryBitmap& image) const
+{
+	auto results = decode(image, 1);
+	return results.empty() ? Result() : std::move(results.front());
+}
+
+std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) const
+{
+	const BitMatrix* bits = image.getBitMatrix();
+	if (!bits) return {};
+
+	std::vector<Result> res;
+	for (auto& candidate : Detect(*bits, _opts.searchHard(), _opts.scanRotated(), _opts.pureSymbol())) {
+		auto r = Decode(candidate.bits());
+		const bool hasError = r.error.kind() != Error::None;
+		const bool keep =
+			r.content.bytes.empty() ? (hasError && _opts.keepInvalid()) : (!hasError || _opts.keepInvalid());
+		if (keep) {
+			res.emplace_back(std::move(r), std::move(candidate), BarcodeFormat::DataMatrix);
+			if (maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols) break;
+		}
+	}
+	return res;
+}
+
+} // namespace Symbra::DataMatrix

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Export.h"
+#include "Reader.h"
+
+#include <vector>
+
+namespace Symbra::DataMatrix {
+
+/// Reader of Data Matrix (ECC 200) symbols: detects candidates in the black matrix, samples and decodes
+/// them. Light-on-dark symbols are read on the inverted bitmap.
+class SB_EXPORT Reader : public Symbra::Reader {
+public:
+	explicit Reader(const ReaderOptions& options)
+		: Symbra::Reader(options, true)
+	{
+	}
+
+	Result decode(const BinaryBitmap& image) const override;
+	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols) const override;
+};
+
+} // namespace Symbra::DataMatrix
