@@ -433,6 +433,14 @@ SAMPLES = [
     ("rmqr-zint.png", ("zint", ["-b", "145"], "rectangular micro QR 2"), [("rMQRCode", "rectangular micro QR 2")], False, {"module": 4, "quiet": 2}),
     ("rmqr-rot90.png", ("zint", ["-b", "145"], "rMQR quarter turn 0123456789"), [("rMQRCode", "rMQR quarter turn 0123456789")], False, {"module": 4, "quiet": 2, "turn": 90}),
     ("rmqr-angle7.png", ("zint", ["-b", "145"], "rMQR turned 7 degrees"), [("rMQRCode", "rMQR turned 7 degrees")], False, {"module": 5, "quiet": 3, "angle": -7}),
+    # Data Matrix
+    ("dm-square-zint.png", ("zint", ["-b", "71", "--square"], "Symbra Data Matrix 2026"), [("DataMatrix", "Symbra Data Matrix 2026")], False, {"module": 4, "quiet": 2}),
+    ("dm-rect-bwip.png", ("bwip", {"bcid": "datamatrixrectangular", "text": "RECT-DM 12345"}), [("DataMatrix", "RECT-DM 12345")], False, {"module": 4, "quiet": 2}),
+    ("dm-gs1.png", ("zint", ["-b", "71", "--gs1", "--gs1parens", "--square"], "(01)09501101530003(17)270101(10)LOT42"), [("DataMatrix", "(01)09501101530003(17)270101(10)LOT42")], False, {"module": 3, "quiet": 2}),
+    ("dm-dmre-zint.png", ("zint", ["-b", "71", "--dmre", "--vers=40"], "DMRE 20x36 extension"), [("DataMatrix", "DMRE 20x36 extension")], False, {"module": 4, "quiet": 2}),
+    ("dm-rot90.png", ("zint", ["-b", "71", "--vers=10"], "Data Matrix turned by a quarter, 32x32"), [("DataMatrix", "Data Matrix turned by a quarter, 32x32")], False, {"module": 3, "quiet": 2, "turn": 90}),
+    ("dm-tilt-noisy.png", ("bwip", {"bcid": "datamatrix", "text": "tilted 9 degrees with noise"}), [("DataMatrix", "tilted 9 degrees with noise")], False,
+     {"module": 5, "quiet": 3, "angle": 9, "blur_radius": 1, "sigma": 10, "shade": (140, 255), "seed": 5}),
 ]
 
 # Several symbols in one image: (file, [(encoder, symbols, linear, options)], placed left to right)
