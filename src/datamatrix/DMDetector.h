@@ -14,6 +14,7 @@ namespace Symbra::DataMatrix {
 /// (when found, nothing else is); unless pureSymbol is set, the main detector then traces the symbol
 /// edges from scan lines (several parallel lines with searchHard, four scan directions with
 /// scanRotated); with searchHard and no candidate, a white-rectangle fallback is tried last.
+/// The generator refers to image, which must outlive it.
 Generator<DetectorResult> Detect(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol);
 
 } // namespace Symbra::DataMatrix
