@@ -1,0 +1,258 @@
+#include "pdf417/PDFDetector.h"
+
+#include "BinaryBitmap.h"
+#include "BitMatrix.h"
+#include "Pattern.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <utility>
+
+namespace Symbra::Pdf417 {
+
+namespace {
+
+constexpr std::array<int, 8> START_PATTERN = {8, 1, 1, 1, 1, 1, 1, 3};
+constexpr std::array<int, 9> STOP_PATTERN = {7, 1, 1, 3, 1, 1, 1, 2, 1};
+constexpr FixedPattern<8, 17> START_GUARD = {8, 1, 1, 1, 1, 1, 1, 3};
+
+constexpr float MAX_AVG_VARIANCE = 0.42f;
+constexpr float MAX_INDIVIDUAL_VARIANCE = 0.8f;
+// Guards are searched on every ROW_STEP-th row; a symbol is at least BARCODE_MIN_HEIGHT rows high.
+constexpr int ROW_STEP = 8;
+constexpr int BARCODE_MIN_HEIGHT = 10;
+// A guard may be missed on this many consecutive rows without losing track of it.
+constexpr int SKIPPED_ROW_COUNT_MAX = 25;
+// From one row to the next a guard's ends move by less than this many pixels.
+constexpr int MAX_PATTERN_DRIFT = 5;
+// The guard search backs up by at most this many pixels when the given column lies inside a bar.
+constexpr int MAX_START_BACKUP = 3;
+
+struct GuardLocation {
+	int start;
+	int end;
+};
+
+template<size_t N>
+float GuardVariance(const std::array<int, N>& counters, const std::array<int, N>& pattern)
+{
+	int total = 0, patternLength = 0;
+	for (size_t i = 0; i < N; ++i) {
+		total += counters[i];
+		patternLength += pattern[i];
+	}
+	if (total < patternLength) return std::numeric_limits<float>::max();
+
+	const float unitBarWidth = static_cast<float>(total) / patternLength;
+	const float maxIndividualVariance = MAX_INDIVIDUAL_VARIANCE * unitBarWidth;
+	float totalVariance = 0;
+	for (size_t x = 0; x < N; ++x) {
+		const float scaledPattern = pattern[x] * unitBarWidth;
+		const float variance = std::abs(counters[x] - scaledPattern);
+		if (variance > maxIndividualVariance) return std::numeric_limits<float>::max();
+		totalVariance += variance;
+	}
+	return totalVariance / total;
+}
+
+/// The guard `pattern` on `row` from about `column` on: its first pixel and the pixel after it.
+template<size_t N>
+std::optional<GuardLocation> FindGuardInRow(const BitMatrix& matrix, int column, int row, int width,
+											const std::array<int, N>& pattern)
+{
+	if (row < 0 || row >= matrix.height()) return std::nullopt;
+	width = std::min(width, matrix.width());
+	column = std::clamp(column, 0, std::max(0, width - 1));
+
+	// Start a little earlier if the given column lies inside a bar.
+	int x = column;
+	for (int moves = 0; x > 0 && moves < MAX_START_BACKUP && matrix.get(x, row); ++moves) --x;
+
+	std::array<int, N> counters = {};
+	int counterPosition = 0;
+	int patternStart = x;
+	bool isWhite = false;
+	for (; x < width; ++x) {
+		if (matrix.get(x, row) != isWhite) {
+			++counters[counterPosition];
+			continue;
+		}
+		if (counterPosition == static_cast<int>(N) - 1) {
+			if (GuardVariance(counters, pattern) < MAX_AVG_VARIANCE) return GuardLocation{patternStart, x};
+			patternStart += counters[0] + counters[1];
+			std::copy(counters.begin() + 2, counters.end(), counters.begin());
+			counters[N - 2] = 0;
+			counters[N - 1] = 0;
+			--counterPosition;
+		} else {
+			++counterPosition;
+		}
+		counters[counterPosition] = 1;
+		isWhite = !isWhite;
+	}
+	if (counterPosition == static_cast<int>(N) - 1 && GuardVariance(counters, pattern) < MAX_AVG_VARIANCE)
+		return GuardLocation{patternStart, x - 1};
+	return std::nullopt;
+}
+
+/// The guard's start and end on the first and on the last row it is seen on, following it down from the first
+/// row at or below `startRow` on which it is found. All missing when it spans fewer than BARCODE_MIN_HEIGHT rows.
+template<size_t N>
+std::array<Nullable<ResultPoint>, 4> TrackGuardRows(const BitMatrix& matrix, int startRow, int startColumn,
+													 const std::array<int, N>& pattern)
+{
+	std::array<Nullable<ResultPoint>, 4> result;
+	const int height = matrix.height();
+	const int width = matrix.width();
+	startRow = std::max(startRow, 0);
+
+	std::optional<GuardLocation> loc;
+	int firstRow = startRow;
+	for (; firstRow < height; firstRow += ROW_STEP) {
+		loc = FindGuardInRow(matrix, startColumn, firstRow, width, pattern);
+		if (loc) break;
+	}
+	if (!loc) return result;
+
+	// Back up to the first row that still shows the guard.
+	while (firstRow > startRow + 1) {
+		auto previous = FindGuardInRow(matrix, startColumn, firstRow - 1, width, pattern);
+		if (!previous) break;
+		loc = previous;
+		--firstRow;
+	}
+	result[0] = ResultPoint(loc->start, firstRow);
+	result[1] = ResultPoint(loc->end, firstRow);
+
+	GuardLocation previous = *loc;
+	int lastRow = firstRow;
+	int skippedRowCount = 0;
+	for (int row = firstRow + 1; row < height; ++row) {
+		auto next = FindGuardInRow(matrix, previous.start, row, width, pattern);
+		// A guard moving too far from one row to the next is something else.
+		if (next && std::abs(previous.start - next->start) < MAX_PATTERN_DRIFT &&
+			std::abs(previous.end - next->end) < MAX_PATTERN_DRIFT) {
+			previous = *next;
+			lastRow = row;
+			skippedRowCount = 0;
+		} else if (skippedRowCount > SKIPPED_ROW_COUNT_MAX) {
+			break;
+		} else {
+			++skippedRowCount;
+		}
+	}
+	result[2] = ResultPoint(previous.start, lastRow);
+	result[3] = ResultPoint(previous.end, lastRow);
+	if (lastRow - firstRow < BARCODE_MIN_HEIGHT) result = {};
+	return result;
+}
+
+std::vector<Detector::Corners> FindSymbolCorners(const BitMatrix& matrix, bool multiple)
+{
+	std::vector<Detector::Corners> barcodeCoordinates;
+	int row = 0;
+	int column = 0;
+	bool foundBarcodeInRow = false;
+	while (row < matrix.height()) {
+		Detector::Corners vertices;
+		auto start = TrackGuardRows(matrix, row, column, START_PATTERN);
+		vertices[0] = start[0];
+		vertices[4] = start[1];
+		vertices[1] = start[2];
+		vertices[5] = start[3];
+		if (vertices[4]) {
+			auto stop = TrackGuardRows(matrix, static_cast<int>(vertices[4]->y), static_cast<int>(vertices[4]->x),
+									   STOP_PATTERN);
+			vertices[6] = stop[0];
+			vertices[2] = stop[1];
+			vertices[7] = stop[2];
+			vertices[3] = stop[3];
+		}
+
+		if (!vertices[0] && !vertices[3]) {
+			if (!foundBarcodeInRow) break;
+			// Go on below the symbols found on this band of rows.
+			foundBarcodeInRow = false;
+			column = 0;
+			for (const auto& coordinates : barcodeCoordinates) {
+				if (coordinates[1]) row = std::max(row, static_cast<int>(coordinates[1]->y));
+				if (coordinates[3]) row = std::max(row, static_cast<int>(coordinates[3]->y));
+			}
+			row += ROW_STEP;
+			continue;
+		}
+
+		foundBarcodeInRow = true;
+		barcodeCoordinates.push_back(vertices);
+		if (!multiple) break;
+		// Go on to the right of this symbol.
+		const auto& next = vertices[2] ? vertices[2] : vertices[4];
+		column = static_cast<int>(next->x);
+		row = static_cast<int>(next->y);
+	}
+	return barcodeCoordinates;
+}
+
+Detector::Result DetectIn(const BitMatrix& input, std::shared_ptr<const BitMatrix> inputRef, bool multiple, bool tryRotate)
+{
+	Detector::Result result;
+	for (int pass = 0; pass < (tryRotate ? 2 : 1); ++pass) {
+		const bool rotate90 = pass == 1;
+		if (!HasStartPattern(input, rotate90)) continue;
+
+		std::shared_ptr<const BitMatrix> matrix = inputRef;
+		if (rotate90) {
+			auto rotated = std::make_shared<BitMatrix>(input.copy());
+			rotated->rotate90();
+			matrix = std::move(rotated);
+		}
+		auto corners = FindSymbolCorners(*matrix, multiple);
+		if (!corners.empty()) return {matrix, std::move(corners), rotate90 ? 90 : 0};
+
+		auto upsideDown = std::make_shared<BitMatrix>(matrix->copy());
+		upsideDown->rotate180();
+		corners = FindSymbolCorners(*upsideDown, multiple);
+		if (!corners.empty()) return {std::move(upsideDown), std::move(corners), rotate90 ? 270 : 180};
+	}
+	return result;
+}
+
+} // namespace
+
+bool HasStartPattern(const BitMatrix& matrix, bool rotate90)
+{
+	const int lines = rotate90 ? matrix.width() : matrix.height();
+	if (lines < 9) return false;
+
+	RunRow row;
+	auto found = [&row] {
+		PatternView view(row);
+		return FindLeftGuard(view, 25, START_GUARD, 2.0).isValid();
+	};
+	for (int line = 8; line < lines; line += 8) {
+		GetPatternRow(matrix, line, row, rotate90);
+		if (found()) return true;
+		// A symbol printed upside down has its start guard at the right end.
+		std::reverse(row.begin(), row.end());
+		if (found()) return true;
+	}
+	return false;
+}
+
+Detector::Result Detector::Detect(const BitMatrix& image, bool multiple, bool tryRotate)
+{
+	// The caller keeps the matrix alive: refer to it without owning it.
+	std::shared_ptr<const BitMatrix> ref(std::shared_ptr<const BitMatrix>(), &image);
+	return DetectIn(image, std::move(ref), multiple, tryRotate);
+}
+
+Detector::Result Detector::Detect(const BinaryBitmap& image, bool multiple, bool tryRotate)
+{
+	const BitMatrix* bits = image.getBitMatrix();
+	if (!bits) return {};
+	return Detect(*bits, multiple, tryRotate);
+}
+
+} // namespace Symbra::Pdf417
