@@ -5,6 +5,7 @@
 #include "datamatrix/DMReader.h"
 #include "maxicode/MCReader.h"
 #include "oned/ODReader.h"
+#include "pdf417/PDFReader.h"
 #include "qrcode/QRReader.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ MultiFormatReader::MultiFormatReader(const ReaderOptions& opts)
 	if (formats.testFlags(BarcodeFormat::QRCode | BarcodeFormat::MicroQRCode | BarcodeFormat::rMQRCode))
 		_readers.emplace_back(new QRCode::Reader(opts));
 	if (formats.testFlag(BarcodeFormat::DataMatrix)) _readers.emplace_back(new DataMatrix::Reader(opts));
+	if (formats.testFlag(BarcodeFormat::PDF417)) _readers.emplace_back(new Pdf417::Reader(opts));
 	if (formats.testFlag(BarcodeFormat::MaxiCode)) _readers.emplace_back(new MaxiCode::Reader(opts));
 	if (linear && opts.searchHard()) _readers.emplace_back(new OneD::Reader(opts));
 }
