@@ -7,7 +7,7 @@ class Codeword {
 	static constexpr int BARCODE_ROW_UNKNOWN = -1;
 
 	int _startX = 0;
-	int _endX = 0; // exclusive
+	int _endX = 0;   // exclusive
 	int _bucket = 0; // cluster number 0, 3 or 6
 	int _value = 0;
 	int _rowNumber = BARCODE_ROW_UNKNOWN;
@@ -23,7 +23,10 @@ public:
 	}
 
 	bool hasValidRowNumber() const { return isValidRowNumber(_rowNumber); }
-	bool isValidRowNumber(int rowNumber) const { return rowNumber != BARCODE_ROW_UNKNOWN && _bucket == (rowNumber % 3) * 3; }
+	bool isValidRowNumber(int rowNumber) const
+	{
+		return rowNumber != BARCODE_ROW_UNKNOWN && _bucket == (rowNumber % 3) * 3;
+	}
 
 	/// For row indicator codewords: the row number their value and cluster encode.
 	void setRowNumberAsRowIndicatorColumn() { _rowNumber = (_value / 30) * 3 + _bucket / 3; }

@@ -35,7 +35,8 @@ const std::vector<Ratios>& RATIOS_TABLE()
 	return table;
 }
 
-std::array<int, CodewordDecoder::BARS_IN_MODULE> SampleBitCounts(const std::array<int, CodewordDecoder::BARS_IN_MODULE>& counts)
+std::array<int, CodewordDecoder::BARS_IN_MODULE>
+SampleBitCounts(const std::array<int, CodewordDecoder::BARS_IN_MODULE>& counts)
 {
 	float sum = 0;
 	for (int c : counts) sum += static_cast<float>(c);
@@ -45,7 +46,8 @@ std::array<int, CodewordDecoder::BARS_IN_MODULE> SampleBitCounts(const std::arra
 	for (int i = 0; i < CodewordDecoder::MODULES_IN_CODEWORD; ++i) {
 		const float sampleIndex = sum / (2 * CodewordDecoder::MODULES_IN_CODEWORD) +
 								  (static_cast<float>(i) * sum) / CodewordDecoder::MODULES_IN_CODEWORD;
-		while (index < CodewordDecoder::BARS_IN_MODULE - 1 && static_cast<float>(sumPrevious + counts[index]) <= sampleIndex) {
+		while (index < CodewordDecoder::BARS_IN_MODULE - 1 &&
+			   static_cast<float>(sumPrevious + counts[index]) <= sampleIndex) {
 			sumPrevious += counts[index];
 			++index;
 		}

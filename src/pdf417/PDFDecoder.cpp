@@ -42,8 +42,9 @@ constexpr int MAX_NUMERIC_CODEWORDS = 15;
 // Text compaction sub-mode characters.
 constexpr std::array<char, 25> MIXED_CHARS = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '&', '\r', '\t',
 											  ',', ':', '#', '-', '.', '$', '/', '+', '%', '*', '=', '^'};
-constexpr std::array<char, 29> PUNCT_CHARS = {';', '<', '>', '@', '[', '\\', ']', '_', '`', '~', '!', '\r', '\t', ',', ':',
-											  '\n', '-', '.', '$', '/', '"', '|', '*', '(', ')', '?', '{', '}', '\''};
+constexpr std::array<char, 29> PUNCT_CHARS = {';', '<',  '>',  '@', '[', '\\', ']', '_', '`', '~',
+											  '!', '\r', '\t', ',', ':', '\n', '-', '.', '$', '/',
+											  '"', '|',  '*',  '(', ')', '?',  '{', '}', '\''};
 
 enum class Mode { Alpha, Lower, Mixed, Punct, AlphaShift, PunctShift };
 
@@ -58,8 +59,10 @@ bool TerminatesCompaction(int cw)
 	case MACRO_PDF417_TERMINATOR:
 	case BEGIN_MACRO_PDF417_OPTIONAL_FIELD:
 	case BYTE_COMPACTION_MODE_LATCH_6:
-	case BEGIN_MACRO_PDF417_CONTROL_BLOCK: return true;
-	default: return false;
+	case BEGIN_MACRO_PDF417_CONTROL_BLOCK:
+		return true;
+	default:
+		return false;
 	}
 }
 
@@ -83,10 +86,15 @@ int ApplyEci(const ARRAY& values, int cw, int pos, int limit, Content& content)
 {
 	if (pos >= limit) return pos;
 	switch (cw) {
-	case ECI_CHARSET: content.switchEncoding(static_cast<ECI>(values[pos]), true); return pos + 1;
-	case ECI_GENERAL_PURPOSE: return pos + 1;
-	case ECI_USER_DEFINED: return pos + 2;
-	default: return pos;
+	case ECI_CHARSET:
+		content.switchEncoding(static_cast<ECI>(values[pos]), true);
+		return pos + 1;
+	case ECI_GENERAL_PURPOSE:
+		return pos + 1;
+	case ECI_USER_DEFINED:
+		return pos + 2;
+	default:
+		return pos;
 	}
 }
 
@@ -362,14 +370,29 @@ public:
 					const int designator = _cw[q + 1];
 					const int start = q + 2;
 					switch (designator) {
-					case 0: _extra.fileName = field(start, false, q); break;
-					case 1: _extra.segmentCount = std::stoi(field(start, true, q)); break;
-					case 2: _extra.timestamp = std::stoll(field(start, true, q)); break;
-					case 3: _extra.sender = field(start, false, q); break;
-					case 4: _extra.addressee = field(start, false, q); break;
-					case 5: _extra.fileSize = std::stoll(field(start, true, q)); break;
-					case 6: _extra.checksum = std::stoi(field(start, true, q)); break;
-					default: throw FormatError();
+					case 0:
+						_extra.fileName = field(start, false, q);
+						break;
+					case 1:
+						_extra.segmentCount = std::stoi(field(start, true, q));
+						break;
+					case 2:
+						_extra.timestamp = std::stoll(field(start, true, q));
+						break;
+					case 3:
+						_extra.sender = field(start, false, q);
+						break;
+					case 4:
+						_extra.addressee = field(start, false, q);
+						break;
+					case 5:
+						_extra.fileSize = std::stoll(field(start, true, q));
+						break;
+					case 6:
+						_extra.checksum = std::stoi(field(start, true, q));
+						break;
+					default:
+						throw FormatError();
 					}
 				} else {
 					throw FormatError();
@@ -405,12 +428,21 @@ DecoderResult Decode(const std::vector<int>& codewords)
 				continue;
 			}
 			switch (cw) {
-			case TEXT_COMPACTION_MODE_LATCH: i = dec.textCompaction(i + 1, content); break;
+			case TEXT_COMPACTION_MODE_LATCH:
+				i = dec.textCompaction(i + 1, content);
+				break;
 			case BYTE_COMPACTION_MODE_LATCH:
-			case BYTE_COMPACTION_MODE_LATCH_6: i = dec.byteCompaction(cw, i + 1, content); break;
-			case NUMERIC_COMPACTION_MODE_LATCH: i = dec.numericCompaction(i + 1, content); break;
-			case MODE_SHIFT_TO_BYTE_COMPACTION_MODE: i = dec.textCompaction(i, content); break;
-			case LINKAGE_OTHER: throw FormatError("LINKAGE_OTHER, see ISO/IEC 15438:2015 5.4.1.5");
+			case BYTE_COMPACTION_MODE_LATCH_6:
+				i = dec.byteCompaction(cw, i + 1, content);
+				break;
+			case NUMERIC_COMPACTION_MODE_LATCH:
+				i = dec.numericCompaction(i + 1, content);
+				break;
+			case MODE_SHIFT_TO_BYTE_COMPACTION_MODE:
+				i = dec.textCompaction(i, content);
+				break;
+			case LINKAGE_OTHER:
+				throw FormatError("LINKAGE_OTHER, see ISO/IEC 15438:2015 5.4.1.5");
 			case LINKAGE_EANUCC:
 				if (i != 1) throw FormatError();
 				i = 2;
@@ -421,12 +453,18 @@ DecoderResult Decode(const std::vector<int>& codewords)
 				readerInit = true;
 				break;
 			case MACRO_PDF417_TERMINATOR:
-			case BEGIN_MACRO_PDF417_OPTIONAL_FIELD: throw FormatError();
+			case BEGIN_MACRO_PDF417_OPTIONAL_FIELD:
+				throw FormatError();
 			case ECI_GENERAL_PURPOSE:
 			case ECI_USER_DEFINED:
-			case ECI_CHARSET: i = ApplyEci(codewords, cw, i + 1, length, content); break;
-			case BEGIN_MACRO_PDF417_CONTROL_BLOCK: i = dec.macroBlock(i); break;
-			default: throw FormatError("Reserved codeword, see ISO/IEC 15438:2015 5.4.6.1");
+			case ECI_CHARSET:
+				i = ApplyEci(codewords, cw, i + 1, length, content);
+				break;
+			case BEGIN_MACRO_PDF417_CONTROL_BLOCK:
+				i = dec.macroBlock(i);
+				break;
+			default:
+				throw FormatError("Reserved codeword, see ISO/IEC 15438:2015 5.4.6.1");
 			}
 		}
 	} catch (const Error& e) {

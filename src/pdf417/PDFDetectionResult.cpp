@@ -116,7 +116,8 @@ int DetectionResult::adjustRowNumbersFromRRI()
 		if (!codewords[row]) continue;
 		const int rowIndicatorRowNumber = codewords[row]->rowNumber();
 		int invalidRowCounts = 0;
-		for (int barcodeColumn = 1; barcodeColumn < last && invalidRowCounts < ADJUST_ROW_NUMBER_SKIP; ++barcodeColumn) {
+		for (int barcodeColumn = 1; barcodeColumn < last && invalidRowCounts < ADJUST_ROW_NUMBER_SKIP;
+			 ++barcodeColumn) {
 			if (!_detectionResultColumns[barcodeColumn]) continue;
 			auto* cell = CellAt(_detectionResultColumns[barcodeColumn]->allCodewords(), row);
 			if (!cell || !*cell) continue;
@@ -138,7 +139,8 @@ int DetectionResult::adjustRowNumbersFromLRI()
 		if (!codewords[row]) continue;
 		const int rowIndicatorRowNumber = codewords[row]->rowNumber();
 		int invalidRowCounts = 0;
-		for (int barcodeColumn = 1; barcodeColumn < last && invalidRowCounts < ADJUST_ROW_NUMBER_SKIP; ++barcodeColumn) {
+		for (int barcodeColumn = 1; barcodeColumn < last && invalidRowCounts < ADJUST_ROW_NUMBER_SKIP;
+			 ++barcodeColumn) {
 			if (!_detectionResultColumns[barcodeColumn]) continue;
 			auto* cell = CellAt(_detectionResultColumns[barcodeColumn]->allCodewords(), row);
 			if (!cell || !*cell) continue;
@@ -163,7 +165,7 @@ void DetectionResult::adjustRowNumbers(int barcodeColumn, int codewordsRow, std:
 	const int r = codewordsRow;
 	// Same column one row up and down, the neighbour columns on this row, then ever further away.
 	const std::array<const Nullable<Codeword>*, 14> others = {
-		at(&codewords, r - 1), at(&codewords, r + 1), at(prev, r),     at(next, r),     at(prev, r - 1),
+		at(&codewords, r - 1), at(&codewords, r + 1), at(prev, r),     at(next, r),           at(prev, r - 1),
 		at(next, r - 1),       at(prev, r + 1),       at(next, r + 1), at(&codewords, r - 2), at(&codewords, r + 2),
 		at(prev, r - 2),       at(next, r - 2),       at(prev, r + 2), at(next, r + 2),
 	};

@@ -112,12 +112,16 @@ bool DetectionResultColumn::getBarcodeMetadata(BarcodeMetadata& result)
 		int rowNumber = cw->rowNumber();
 		if (!isLeftRowIndicator()) rowNumber += 2;
 		switch (rowNumber % 3) {
-		case 0: rowCountUpper.setValue(indicatorValue * 3 + 1); break;
+		case 0:
+			rowCountUpper.setValue(indicatorValue * 3 + 1);
+			break;
 		case 1:
 			ecLevel.setValue(indicatorValue / 3);
 			rowCountLower.setValue(indicatorValue % 3);
 			break;
-		case 2: columnCount.setValue(indicatorValue + 1); break;
+		case 2:
+			columnCount.setValue(indicatorValue + 1);
+			break;
 		}
 	}
 
@@ -125,7 +129,8 @@ bool DetectionResultColumn::getBarcodeMetadata(BarcodeMetadata& result)
 	auto rowCountUpperValues = rowCountUpper.value();
 	auto rowCountLowerValues = rowCountLower.value();
 	auto ecLevelValues = ecLevel.value();
-	if (columnCountValues.empty() || rowCountUpperValues.empty() || rowCountLowerValues.empty() || ecLevelValues.empty())
+	if (columnCountValues.empty() || rowCountUpperValues.empty() || rowCountLowerValues.empty() ||
+		ecLevelValues.empty())
 		return false;
 	BarcodeMetadata metadata(columnCountValues[0], rowCountUpperValues[0], rowCountLowerValues[0], ecLevelValues[0]);
 	if (metadata.columnCount() < 1 || metadata.rowCount() < MIN_ROWS_IN_BARCODE ||

@@ -101,7 +101,7 @@ std::optional<GuardLocation> FindGuardInRow(const BitMatrix& matrix, int column,
 /// row at or below `startRow` on which it is found. All missing when it spans fewer than BARCODE_MIN_HEIGHT rows.
 template<size_t N>
 std::array<Nullable<ResultPoint>, 4> TrackGuardRows(const BitMatrix& matrix, int startRow, int startColumn,
-													 const std::array<int, N>& pattern)
+													const std::array<int, N>& pattern)
 {
 	std::array<Nullable<ResultPoint>, 4> result;
 	const int height = matrix.height();
@@ -149,6 +149,21 @@ std::array<Nullable<ResultPoint>, 4> TrackGuardRows(const BitMatrix& matrix, int
 	return result;
 }
 
+/// Whether the stop guard found to the right of a start guard can end the same symbol: its top must lie on
+/// the symbol's top edge, which runs at right angles to the start guard (tracked rows are pixel rows, so a
+/// tilted guard drifts sideways). The stop guard search runs down to the image bottom and would otherwise pair
+/// a compact symbol (no stop guard) with the stop guard of another symbol further down.
+bool StopGuardFitsStartGuard(const std::array<Nullable<ResultPoint>, 4>& start,
+							 const std::array<Nullable<ResultPoint>, 4>& stop)
+{
+	if (!stop[0] || !start[0] || !start[2]) return true;
+	const double height = start[2]->y - start[0]->y;
+	if (height <= 0) return true;
+	const double drift = (start[2]->x - start[0]->x) / height; // x per row along the guard
+	const double expectedTop = start[0]->y - drift * (stop[0]->x - start[0]->x);
+	return std::abs(stop[0]->y - expectedTop) <= height;
+}
+
 std::vector<Detector::Corners> FindSymbolCorners(const BitMatrix& matrix, bool multiple)
 {
 	std::vector<Detector::Corners> barcodeCoordinates;
@@ -165,10 +180,12 @@ std::vector<Detector::Corners> FindSymbolCorners(const BitMatrix& matrix, bool m
 		if (vertices[4]) {
 			auto stop = TrackGuardRows(matrix, static_cast<int>(vertices[4]->y), static_cast<int>(vertices[4]->x),
 									   STOP_PATTERN);
-			vertices[6] = stop[0];
-			vertices[2] = stop[1];
-			vertices[7] = stop[2];
-			vertices[3] = stop[3];
+			if (StopGuardFitsStartGuard(start, stop)) {
+				vertices[6] = stop[0];
+				vertices[2] = stop[1];
+				vertices[7] = stop[2];
+				vertices[3] = stop[3];
+			}
 		}
 
 		if (!vertices[0] && !vertices[3]) {
@@ -195,7 +212,8 @@ std::vector<Detector::Corners> FindSymbolCorners(const BitMatrix& matrix, bool m
 	return barcodeCoordinates;
 }
 
-Detector::Result DetectIn(const BitMatrix& input, std::shared_ptr<const BitMatrix> inputRef, bool multiple, bool tryRotate)
+Detector::Result DetectIn(const BitMatrix& input, std::shared_ptr<const BitMatrix> inputRef, bool multiple,
+						  bool tryRotate)
 {
 	Detector::Result result;
 	for (int pass = 0; pass < (tryRotate ? 2 : 1); ++pass) {

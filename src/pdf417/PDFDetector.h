@@ -5,8 +5,8 @@
 #include "ResultPoint.h"
 
 #include <array>
-#include <vector>
 #include <memory>
+#include <vector>
 
 namespace Symbra {
 

@@ -79,7 +79,8 @@ std::vector<int> FindErrorMagnitudes(const ModulusGF& field, const ModulusPoly& 
 }
 
 /// The syndromes S[R - i] = c(3^i), i = R .. 1, of the codeword polynomial c; returns whether any is non-zero.
-bool ComputeSyndromes(const ModulusGF& field, const std::vector<int>& codewords, int ecCount, std::vector<int>& syndromes)
+bool ComputeSyndromes(const ModulusGF& field, const std::vector<int>& codewords, int ecCount,
+					  std::vector<int>& syndromes)
 {
 	const ModulusPoly poly(field, codewords);
 	syndromes.assign(ecCount, 0);

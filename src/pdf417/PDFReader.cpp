@@ -5,6 +5,7 @@
 #include "BitMatrixCursor.h"
 #include "DecoderResult.h"
 #include "Pattern.h"
+#include "PerspectiveTransform.h"
 #include "pdf417/PDFCodewordDecoder.h"
 #include "pdf417/PDFDecoderResultExtra.h"
 #include "pdf417/PDFDetector.h"
@@ -15,7 +16,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -58,14 +61,126 @@ int MaxCodewordWidth(const Detector::Corners& p)
 PointI MapBack(PointI p, int rotation, int width, int height)
 {
 	switch (rotation) {
-	case 90: return {height - 1 - p.y, p.x};
-	case 180: return {width - 1 - p.x, height - 1 - p.y};
-	case 270: return {p.y, width - 1 - p.x};
-	default: return p;
+	case 90:
+		return {height - 1 - p.y, p.x};
+	case 180:
+		return {width - 1 - p.x, height - 1 - p.y};
+	case 270:
+		return {p.y, width - 1 - p.x};
+	default:
+		return p;
 	}
 }
 
 PointI ToPointI(const ResultPoint& p) { return {static_cast<int>(p.x), static_cast<int>(p.y)}; }
+
+struct Decoded {
+	DecoderResult result;
+	CornerQuad position;
+};
+
+/// Decodes the symbol at `points` of `matrix`; the position is in the coordinates of `matrix`.
+Decoded DecodeAt(const BitMatrix& matrix, const Detector::Corners& points)
+{
+	Decoded d{ScanningDecoder::Decode(matrix, points[4], points[5], points[6], points[7], MinCodewordWidth(points),
+									  MaxCodewordWidth(points)),
+			  {}};
+	auto corner = [&](int i) -> PointI {
+		if (points[i]) return ToPointI(*points[i]);
+		// A missing right corner (compact symbol) is estimated from the width of the codeword columns.
+		const int left = i == 2 ? 0 : 1;
+		auto extra = std::dynamic_pointer_cast<DecoderResultExtra>(d.result.extra);
+		if (!extra || !points[left]) return {0, 0};
+		PointI p = ToPointI(*points[left]);
+		p.x += extra->approxWidth;
+		return p;
+	};
+	d.position = CornerQuad(corner(0), corner(2), corner(3), corner(1));
+	return d;
+}
+
+/// Reads a tilted symbol again on an upright copy of its area. The scanning decoder reads pixel rows, and a
+/// pixel row across a tilted symbol crosses several symbol rows; the guard corners give the tilt. Guard ends
+/// tracked on pixel rows lie inside the symbol by up to a guard width times the tilt, which makes the first
+/// copy a little less tilted than upright; the corners found in it give the next, better copy.
+std::optional<Decoded> DecodeUpright(const BitMatrix& matrix, Detector::Corners points)
+{
+	constexpr double MIN_TILT = 0.035; // about 2 degrees
+	constexpr int PASSES = 3;
+	for (int pass = 0; pass < PASSES; ++pass) {
+		if (!points[0] || !points[1]) return std::nullopt;
+		const PointF tl = *points[0], bl = *points[1];
+		const PointF down = bl - tl;
+		const double height = std::hypot(down.x, down.y);
+		if (height < 10) return std::nullopt;
+
+		PointF tr, br;
+		if (points[2] && points[3]) {
+			tr = *points[2];
+			br = *points[3];
+		} else {
+			// Without a stop guard the symbol runs at right angles to the start guard, at most to the image border.
+			const PointF right = PointF(down.y, -down.x) / height;
+			double length = std::numeric_limits<double>::max();
+			for (const PointF& p : {tl, bl}) {
+				if (right.x > 1e-9) length = std::min(length, (matrix.width() - 1 - p.x) / right.x);
+				if (right.x < -1e-9) length = std::min(length, -p.x / right.x);
+				if (right.y > 1e-9) length = std::min(length, (matrix.height() - 1 - p.y) / right.y);
+				if (right.y < -1e-9) length = std::min(length, -p.y / right.y);
+			}
+			if (length < height || length > 1e6) return std::nullopt;
+			tr = tl + length * right;
+			br = bl + length * right;
+		}
+		const PointF across = tr - tl;
+		const double width = std::hypot(across.x, across.y);
+		if (width < 10) return std::nullopt;
+		if (pass == 0 && std::abs(across.y) < MIN_TILT * width && std::abs(down.x) < MIN_TILT * height)
+			return std::nullopt;
+
+		const double cw = MaxCodewordWidth(points) > 0 ? MaxCodewordWidth(points) : height / 4;
+		const int marginX = static_cast<int>(10 + cw / 2);
+		const int marginY =
+			static_cast<int>(10 + cw * (std::abs(across.y) / width + std::abs(down.x) / height) + height / 10);
+		const int outWidth = static_cast<int>(width) + 2 * marginX;
+		const int outHeight = static_cast<int>(height) + 2 * marginY;
+		// The area of a real symbol is bounded by the image; refuse anything else before allocating.
+		if (static_cast<double>(outWidth) * outHeight >
+			4.0 * (static_cast<double>(matrix.width()) * matrix.height() + 1e4))
+			return std::nullopt;
+
+		const PerspectiveTransform toImage({PointF(0, 0), PointF(width, 0), PointF(width, height), PointF(0, height)},
+										   {tl, tr, br, bl});
+		if (!toImage.isValid()) return std::nullopt;
+		BitMatrix upright(outWidth, outHeight);
+		for (int y = 0; y < outHeight; ++y)
+			for (int x = 0; x < outWidth; ++x) {
+				const PointF p = toImage(PointF(x - marginX + 0.5, y - marginY + 0.5));
+				if (p.x >= 0 && p.y >= 0 && p.x < matrix.width() && p.y < matrix.height() &&
+					matrix.get(static_cast<int>(p.x), static_cast<int>(p.y)))
+					upright.set(x, y);
+			}
+		auto backToImage = [&](PointF p) { return toImage(PointF(p.x - marginX, p.y - marginY)); };
+
+		const auto detected = Detector::Detect(upright, false, false);
+		if (detected.cornerSets.empty() || !detected.matrix) return std::nullopt;
+		auto d = DecodeAt(*detected.matrix, detected.cornerSets.front());
+		if (d.result.isValid()) {
+			for (auto& p : d.position) {
+				const PointI q =
+					MapBack(p, detected.rotationDegrees, detected.matrix->width(), detected.matrix->height());
+				p = ToPointI(ResultPoint(backToImage(PointF(q.x + 0.5, q.y + 0.5))));
+			}
+			return d;
+		}
+		if (detected.rotationDegrees != 0) return std::nullopt;
+		for (size_t i = 0; i < points.size(); ++i) {
+			const auto& q = detected.cornerSets.front()[i];
+			points[i] = q ? Nullable<ResultPoint>(ResultPoint(backToImage(*q))) : nullptr;
+		}
+	}
+	return std::nullopt;
+}
 
 std::vector<Result> DecodeAll(const BinaryBitmap& image, bool multiple, bool tryRotate, bool keepErrors)
 {
@@ -79,25 +194,20 @@ std::vector<Result> DecodeAll(const BinaryBitmap& image, bool multiple, bool try
 	const int imageWidth = image.width();
 	const int imageHeight = image.height();
 	for (const auto& points : detected.cornerSets) {
-		auto r = ScanningDecoder::Decode(matrix, points[4], points[5], points[6], points[7], MinCodewordWidth(points),
-										 MaxCodewordWidth(points));
+		auto d = DecodeAt(matrix, points);
+		if (!d.result.isValid())
+			if (auto upright = DecodeUpright(matrix, points)) d = std::move(*upright);
+
+		auto& r = d.result;
 		const bool hasError = r.error.kind() != Error::None;
 		const bool keep = r.content.empty() ? hasError && keepErrors : !hasError || keepErrors;
 		if (!keep) continue;
 
-		auto corner = [&](int i) -> PointI {
-			if (points[i]) return MapBack(ToPointI(*points[i]), detected.rotationDegrees, w, h);
-			// A missing right corner (compact symbol) is estimated from the width of the codeword columns.
-			const int left = i == 2 ? 0 : 1;
-			auto extra = std::dynamic_pointer_cast<DecoderResultExtra>(r.extra);
-			if (!extra || !points[left]) return {0, 0};
-			PointI p = ToPointI(*points[left]);
-			p.x += extra->approxWidth;
+		for (auto& p : d.position) {
 			p = MapBack(p, detected.rotationDegrees, w, h);
-			return {std::clamp(p.x, 0, std::max(0, imageWidth - 1)), std::clamp(p.y, 0, std::max(0, imageHeight - 1))};
-		};
-		CornerQuad position(corner(0), corner(2), corner(3), corner(1));
-		results.emplace_back(std::move(r), position, BarcodeFormat::PDF417);
+			p = {std::clamp(p.x, 0, std::max(0, imageWidth - 1)), std::clamp(p.y, 0, std::max(0, imageHeight - 1))};
+		}
+		results.emplace_back(std::move(r), d.position, BarcodeFormat::PDF417);
 		if (!multiple) break;
 	}
 	return results;
@@ -171,8 +281,8 @@ SymbolInfo ReadSymbolInfo(const Cursor& topCur, PointF rowStep, int codewordWidt
 
 	int rowCountHigh = 0, rowCountLow = 0;
 	bool haveHigh = false, haveLow = false, haveColumns = false;
-	for (auto p = topCur.pos + rowStep / 2; !(haveHigh && haveLow && haveColumns) &&
-											maxAbsComponent(p - topCur.pos) < static_cast<double>(height) / 2;
+	for (auto p = topCur.pos + rowStep / 2;
+		 !(haveHigh && haveLow && haveColumns) && maxAbsComponent(p - topCur.pos) < static_cast<double>(height) / 2;
 		 p += rowStep) {
 		Cursor cur(*topCur.image, p, topCur.dir);
 		if (!IsStartGuard(cur.readPatternFromBlack<Runs>(1, codewordWidth + 2))) break;

@@ -76,7 +76,8 @@ bool GetModuleBitCount(const BitMatrix& image, int minColumn, int maxColumn, boo
 
 bool CheckCodewordSkew(int codewordSize, int minCodewordWidth, int maxCodewordWidth)
 {
-	return minCodewordWidth - CODEWORD_SKEW_SIZE <= codewordSize && codewordSize <= maxCodewordWidth + CODEWORD_SKEW_SIZE;
+	return minCodewordWidth - CODEWORD_SKEW_SIZE <= codewordSize &&
+		   codewordSize <= maxCodewordWidth + CODEWORD_SKEW_SIZE;
 }
 
 int BucketOf(int pattern)
@@ -96,12 +97,13 @@ int BucketOf(int pattern)
 	return (runs[0] - runs[2] + runs[4] - runs[6] + 9) % 9;
 }
 
-Nullable<Codeword> DetectCodeword(const BitMatrix& image, int minColumn, int maxColumn, bool leftToRight, int startColumn,
-								  int imageRow, int minCodewordWidth, int maxCodewordWidth)
+Nullable<Codeword> DetectCodeword(const BitMatrix& image, int minColumn, int maxColumn, bool leftToRight,
+								  int startColumn, int imageRow, int minCodewordWidth, int maxCodewordWidth)
 {
 	minColumn = std::max(minColumn, 0);
 	maxColumn = std::min(maxColumn, image.width());
-	if (imageRow < 0 || imageRow >= image.height() || startColumn < minColumn || startColumn >= maxColumn) return nullptr;
+	if (imageRow < 0 || imageRow >= image.height() || startColumn < minColumn || startColumn >= maxColumn)
+		return nullptr;
 
 	startColumn = AdjustCodewordStartColumn(image, minColumn, maxColumn, leftToRight, startColumn, imageRow);
 	ModuleBitCount moduleBitCount;
@@ -137,8 +139,8 @@ DetectionResultColumn TraceIndicatorColumn(const BitMatrix& image, const Boundin
 		int startColumn = static_cast<int>(startPoint.x);
 		for (int imageRow = static_cast<int>(startPoint.y);
 			 imageRow <= boundingBox.maxY() && imageRow >= boundingBox.minY(); imageRow += increment) {
-			auto codeword = DetectCodeword(image, 0, image.width(), leftToRight, startColumn, imageRow, minCodewordWidth,
-										   maxCodewordWidth);
+			auto codeword = DetectCodeword(image, 0, image.width(), leftToRight, startColumn, imageRow,
+										   minCodewordWidth, maxCodewordWidth);
 			if (codeword) {
 				column.setCodeword(imageRow, *codeword);
 				startColumn = leftToRight ? codeword->startX() : codeword->endX();
@@ -214,7 +216,8 @@ int GetStartColumn(const DetectionResult& detectionResult, int barcodeColumn, in
 		codeword = detectionResult.column(barcodeColumn - offset)->codeword(imageRow);
 	if (codeword) return leftToRight ? codeword->endX() : codeword->startX();
 
-	if (detectionResult.column(barcodeColumn)) codeword = detectionResult.column(barcodeColumn)->codewordNearby(imageRow);
+	if (detectionResult.column(barcodeColumn))
+		codeword = detectionResult.column(barcodeColumn)->codewordNearby(imageRow);
 	if (codeword) return leftToRight ? codeword->startX() : codeword->endX();
 
 	if (IsValidBarcodeColumn(detectionResult, barcodeColumn - offset))
@@ -340,18 +343,18 @@ DecoderResult DecodeImpl(const BitMatrix& image, const Nullable<ResultPoint>& im
 	DetectionResult detectionResult;
 	for (bool firstPass = true;; firstPass = false) {
 		if (imageTopLeft)
-			leftRowIndicatorColumn = TraceIndicatorColumn(image, boundingBox, *imageTopLeft, true, minCodewordWidth,
-														  maxCodewordWidth);
+			leftRowIndicatorColumn =
+				TraceIndicatorColumn(image, boundingBox, *imageTopLeft, true, minCodewordWidth, maxCodewordWidth);
 		if (imageTopRight)
-			rightRowIndicatorColumn = TraceIndicatorColumn(image, boundingBox, *imageTopRight, false, minCodewordWidth,
-														   maxCodewordWidth);
+			rightRowIndicatorColumn =
+				TraceIndicatorColumn(image, boundingBox, *imageTopRight, false, minCodewordWidth, maxCodewordWidth);
 
 		BarcodeMetadata barcodeMetadata;
 		if (!GetBarcodeMetadata(leftRowIndicatorColumn, rightRowIndicatorColumn, barcodeMetadata)) return {};
 
 		Nullable<BoundingBox> leftBox, rightBox, mergedBox;
-		if (!AdjustBoundingBox(leftRowIndicatorColumn, leftBox) || !AdjustBoundingBox(rightRowIndicatorColumn, rightBox) ||
-			!BoundingBox::Merge(leftBox, rightBox, mergedBox))
+		if (!AdjustBoundingBox(leftRowIndicatorColumn, leftBox) ||
+			!AdjustBoundingBox(rightRowIndicatorColumn, rightBox) || !BoundingBox::Merge(leftBox, rightBox, mergedBox))
 			return {};
 
 		if (firstPass && mergedBox &&

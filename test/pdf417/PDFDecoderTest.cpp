@@ -1,5 +1,5 @@
-#include "BigInteger.h"
 #include "pdf417/PDFDecoder.h"
+#include "BigInteger.h"
 #include "pdf417/PDFDecoderResultExtra.h"
 
 #include <gtest/gtest.h>
@@ -64,14 +64,14 @@ TEST(PDFDecoderTest, TextCompaction)
 	};
 	const Case cases[] = {
 		{{7, 27, 4, 11, 11, 14}, "Hello"},
-		{{0}, "A"},                          // the padding value 29 at the end is ignored
-		{{27, 0, 29, 29, 1}, "aB"},          // a punctuation shift followed by 29 latches to Alpha, not back to Lower
-		{{27, 0, 27, 27, 1}, "ab"},          // 27 while shifted to Alpha returns to Lower without output
-		{{27, 0, 27, 2, 3}, "aCd"},          // a one-character shift to Alpha
+		{{0}, "A"},                 // the padding value 29 at the end is ignored
+		{{27, 0, 29, 29, 1}, "aB"}, // a punctuation shift followed by 29 latches to Alpha, not back to Lower
+		{{27, 0, 27, 27, 1}, "ab"}, // 27 while shifted to Alpha returns to Lower without output
+		{{27, 0, 27, 2, 3}, "aCd"}, // a one-character shift to Alpha
 		{{28, 1, 2, 10, 26, 25, 3, 29, 0}, "12& @A"}, // Mixed, then Punct, then back to Alpha
-		{{28, 27, 1, 28, 28, 2}, "bC"},      // Mixed to Lower, Lower to Mixed, Mixed to Alpha
-		{{0, 29, 15, 1}, "A\nB"},            // a punctuation shift
-		{{28, 29, 11, 0}, "\r0"},            // a punctuation shift from Mixed returns to Mixed
+		{{28, 27, 1, 28, 28, 2}, "bC"},               // Mixed to Lower, Lower to Mixed, Mixed to Alpha
+		{{0, 29, 15, 1}, "A\nB"},                     // a punctuation shift
+		{{28, 29, 11, 0}, "\r0"},                     // a punctuation shift from Mixed returns to Mixed
 	};
 	for (const auto& c : cases) {
 		auto res = Decode(WithLength(TextValues(c.values)));
@@ -209,10 +209,22 @@ TEST(PDFDecoderTest, MacroBlock)
 	EXPECT_EQ(res.sequence.segmentIndex, 2);
 
 	// Optional fields: file name, segment count, time stamp, sender, addressee, file size, checksum.
-	res = Decode(WithLength(Concat({TextValues({0}), {928}, index, {7, 923, 0}, TextValues({5, 26, 27, 0}),
-									 {923, 1, 14}, {923, 2}, Base900(11234567890ull, 4), {923, 3},
-									 TextValues({18}), {923, 4}, TextValues({19}), {923, 5, 142},
-									 {923, 6}, Base900(1123, 2), {922}})));
+	res = Decode(WithLength(Concat({TextValues({0}),
+									{928},
+									index,
+									{7, 923, 0},
+									TextValues({5, 26, 27, 0}),
+									{923, 1, 14},
+									{923, 2},
+									Base900(11234567890ull, 4),
+									{923, 3},
+									TextValues({18}),
+									{923, 4},
+									TextValues({19}),
+									{923, 5, 142},
+									{923, 6},
+									Base900(1123, 2),
+									{922}})));
 	ASSERT_TRUE(res.isValid()) << ToString(res.error);
 	extra = Extra(res);
 	EXPECT_EQ(extra->fileName, "F a");
@@ -225,7 +237,7 @@ TEST(PDFDecoderTest, MacroBlock)
 	EXPECT_EQ(extra->checksum, 123);
 	EXPECT_TRUE(extra->lastSegment);
 	ASSERT_FALSE(extra->optionalData.empty());
-	EXPECT_EQ(extra->optionalData.front(), 0);     // after the first designator ...
+	EXPECT_EQ(extra->optionalData.front(), 0);         // after the first designator ...
 	EXPECT_EQ(extra->optionalData.back(), 1123 % 900); // ... up to the closing terminator, not included
 
 	struct Case {
@@ -270,7 +282,7 @@ TEST(PDFDecoderTest, ControlCodewords)
 		{{923}, ""},
 		{Concat({TextValues({0}), {905}}), ""}, // reserved (or linkage) inside text
 		{Concat({TextValues({0}), {918}}), ""},
-		{{}, ""},                              // the descriptor alone
+		{{}, ""}, // the descriptor alone
 	};
 	for (const auto& c : cases) {
 		res = Decode(WithLength(c.cw));

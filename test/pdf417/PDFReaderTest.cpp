@@ -92,10 +92,7 @@ GrayImage Picture(const BitMatrix& modules, double scale, double degrees, int ma
 	return img;
 }
 
-ReaderOptions Pdf417Options()
-{
-	return ReaderOptions().setEnabledFormats(BarcodeFormat::PDF417).setScanRotated(true);
-}
+ReaderOptions Pdf417Options() { return ReaderOptions().setEnabledFormats(BarcodeFormat::PDF417).setScanRotated(true); }
 
 std::vector<Result> Read(const GrayImage& img, ReaderOptions opts = Pdf417Options())
 {
@@ -180,9 +177,10 @@ TEST(PDFReaderTest, SeveralSymbols)
 {
 	const auto a = Modules(TestSymbol::MakeSymbol(Letters(20), 3));
 	const auto b = Modules(TestSymbol::MakeSymbol(Letters(40), 4));
+	// Side by side with their tops level: the search goes on right of the first symbol's stop guard.
 	GrayImage img(2 * (a.width() + b.width()) + 160, 2 * std::max(a.height(), b.height()) + 80);
-	Draw(img, a, Turned(a, 40 + a.width(), img.height / 2.0, 2, 0));
-	Draw(img, b, Turned(b, 120 + 2 * a.width() + b.width(), img.height / 2.0, 2, 0));
+	Draw(img, a, Turned(a, 40 + a.width(), 40 + a.height(), 2, 0));
+	Draw(img, b, Turned(b, 120 + 2 * a.width() + b.width(), 40 + b.height(), 2, 0));
 
 	auto res = Read(img);
 	ASSERT_EQ(res.size(), 2u);
@@ -191,11 +189,16 @@ TEST(PDFReaderTest, SeveralSymbols)
 	EXPECT_EQ(texts[0], LettersText(20));
 	EXPECT_EQ(texts[1], LettersText(40));
 
-	// One above the other.
-	GrayImage img2(2 * b.width() + 80, 2 * (a.height() + b.height()) + 200);
-	Draw(img2, a, Turned(a, img2.width / 2.0, 40 + a.height(), 2, 0));
-	Draw(img2, b, Turned(b, img2.width / 2.0, 160 + 2 * a.height() + b.height(), 2, 0));
-	EXPECT_EQ(Read(img2).size(), 2u);
+	// One above the other: a compact symbol (no stop guard) above a wider full one whose stop guard lies
+	// further right; that stop guard does not end the compact symbol.
+	const auto compact = Modules(TestSymbol::MakeSymbol(Letters(20), 3), 3, true);
+	GrayImage img2(2 * b.width() + 80, 2 * (compact.height() + b.height()) + 200);
+	Draw(img2, compact, Turned(compact, img2.width / 2.0, 40 + compact.height(), 2, 0));
+	Draw(img2, b, Turned(b, img2.width / 2.0 - 30, 160 + 2 * compact.height() + b.height(), 2, 0));
+	auto res2 = Read(img2);
+	ASSERT_EQ(res2.size(), 2u);
+	EXPECT_EQ(res2[0].text(), LettersText(20));
+	EXPECT_EQ(res2[1].text(), LettersText(40));
 }
 
 TEST(PDFReaderTest, MacroSymbol)
@@ -279,8 +282,8 @@ TEST(PDFScanningDecoderTest, RightIndicatorOnly)
 	auto m = TestSymbol::Render(symbol, module, rowHeight, quiet);
 	const double stopLeft = quiet + module * 17.0 * (symbol.columns + 3);
 	const double top = quiet, bottom = quiet + symbol.rows * rowHeight - 1;
-	auto res = ScanningDecoder::Decode(m, nullptr, nullptr, ResultPoint(stopLeft, top), ResultPoint(stopLeft, bottom),
-									   34, 34);
+	auto res =
+		ScanningDecoder::Decode(m, nullptr, nullptr, ResultPoint(stopLeft, top), ResultPoint(stopLeft, bottom), 34, 34);
 	ASSERT_TRUE(res.isValid()) << ToString(res.error);
 	EXPECT_EQ(res.content.text(TextMode::Decoded), LettersText(24));
 	auto extra = std::dynamic_pointer_cast<DecoderResultExtra>(res.extra);

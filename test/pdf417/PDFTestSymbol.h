@@ -107,7 +107,8 @@ inline BitMatrix Render(const Symbol& s, int module = 2, int rowHeight = 6, int 
 			for (int b = len - 1; b >= 0; --b, ++x)
 				if ((bits >> b) & 1)
 					for (int dx = 0; dx < module; ++dx)
-						for (int dy = 0; dy < rowHeight; ++dy) m.set(quiet + x * module + dx, quiet + r * rowHeight + dy);
+						for (int dy = 0; dy < rowHeight; ++dy)
+							m.set(quiet + x * module + dx, quiet + r * rowHeight + dy);
 	}
 	return m;
 }

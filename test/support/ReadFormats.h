@@ -28,6 +28,7 @@ inline const std::map<std::string, double> READ_RATE_THRESHOLDS = {
 	{"QRCode", 0.97},
 	{"MicroQRCode", 0.97},
 	{"rMQRCode", 0.97},
+	{"PDF417", 0.9},
 };
 
 inline bool IsReadFormat(const std::string& format) { return READ_RATE_THRESHOLDS.count(format) != 0; }
