@@ -441,6 +441,13 @@ SAMPLES = [
     ("dm-rot90.png", ("zint", ["-b", "71", "--vers=10"], "Data Matrix turned by a quarter, 32x32"), [("DataMatrix", "Data Matrix turned by a quarter, 32x32")], False, {"module": 3, "quiet": 2, "turn": 90}),
     ("dm-tilt-noisy.png", ("bwip", {"bcid": "datamatrix", "text": "tilted 9 degrees with noise"}), [("DataMatrix", "tilted 9 degrees with noise")], False,
      {"module": 5, "quiet": 3, "angle": 9, "blur_radius": 1, "sigma": 10, "shade": (140, 255), "seed": 5}),
+    # PDF417
+    ("pdf417-normal.png", ("zint", ["-b", "55"], "PDF417 sample: normal symbol, 2026"), [("PDF417", "PDF417 sample: normal symbol, 2026")], False, {"module": 2, "quiet": 4}),
+    ("pdf417-compact-bwip.png", ("bwip", {"bcid": "pdf417compact", "text": "compact PDF417 4711"}), [("PDF417", "compact PDF417 4711")], False, {"module": 3, "quiet": 4}),
+    ("pdf417-macro.png", ("zint", ["-b", "55", "--structapp=2,3,17"], "macro PDF417 part two of three"), [("PDF417", "macro PDF417 part two of three")], False, {"module": 2, "quiet": 4}),
+    ("pdf417-rot90-bwip.png", ("bwip", {"bcid": "pdf417", "text": "turned a quarter: 90 degrees"}), [("PDF417", "turned a quarter: 90 degrees")], False, {"module": 2, "quiet": 4, "turn": 90}),
+    ("pdf417-tilt7-noisy.png", ("zint", ["-b", "55"], "tilted 7 degrees, noise 0123456789"), [("PDF417", "tilted 7 degrees, noise 0123456789")], False,
+     {"module": 2, "quiet": 4, "angle": 7, "blur_radius": 1, "sigma": 6, "shade": (140, 255), "seed": 3}),
 ]
 
 # Several symbols in one image: (file, [(encoder, symbols, linear, options)], placed left to right)
