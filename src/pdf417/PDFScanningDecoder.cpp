@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,25 @@ constexpr int MAX_EC_CODEWORDS = 512;
 constexpr int MAX_AMBIGUITY_TRIES = 100;
 
 using ModuleBitCount = std::array<int, CodewordDecoder::BARS_IN_MODULE>;
+
+/// The patterns already worked out for run lengths seen before during one decode: the same runs recur on
+/// many image rows, and finding the nearest pattern for runs that match none is costly.
+class PatternCache {
+	std::unordered_map<uint64_t, int> _patterns;
+
+public:
+	int decodedValue(const ModuleBitCount& runs)
+	{
+		uint64_t key = 0;
+		for (int r : runs) {
+			if (r < 0 || r > 255) return CodewordDecoder::GetDecodedValue(runs);
+			key = (key << 8) | static_cast<uint64_t>(r);
+		}
+		auto [it, inserted] = _patterns.try_emplace(key, 0);
+		if (inserted) it->second = CodewordDecoder::GetDecodedValue(runs);
+		return it->second;
+	}
+};
 
 /// The codeword start moved onto the codeword's first pixel when `codewordStartColumn` lies a little before
 /// or inside it; unchanged when that would move it more than CODEWORD_SKEW_SIZE pixels.
@@ -97,8 +118,9 @@ int BucketOf(int pattern)
 	return (runs[0] - runs[2] + runs[4] - runs[6] + 9) % 9;
 }
 
-Nullable<Codeword> DetectCodeword(const BitMatrix& image, int minColumn, int maxColumn, bool leftToRight,
-								  int startColumn, int imageRow, int minCodewordWidth, int maxCodewordWidth)
+Nullable<Codeword> DetectCodeword(PatternCache& cache, const BitMatrix& image, int minColumn, int maxColumn,
+								  bool leftToRight, int startColumn, int imageRow, int minCodewordWidth,
+								  int maxCodewordWidth)
 {
 	minColumn = std::max(minColumn, 0);
 	maxColumn = std::min(maxColumn, image.width());
@@ -122,13 +144,13 @@ Nullable<Codeword> DetectCodeword(const BitMatrix& image, int minColumn, int max
 	}
 	if (!CheckCodewordSkew(codewordBitCount, minCodewordWidth, maxCodewordWidth)) return nullptr;
 
-	const int decodedValue = CodewordDecoder::GetDecodedValue(moduleBitCount);
+	const int decodedValue = cache.decodedValue(moduleBitCount);
 	const int codeword = CodewordDecoder::GetCodeword(decodedValue);
 	if (codeword == -1) return nullptr;
 	return Codeword(startColumn, endColumn, BucketOf(decodedValue), codeword);
 }
 
-DetectionResultColumn TraceIndicatorColumn(const BitMatrix& image, const BoundingBox& boundingBox,
+DetectionResultColumn TraceIndicatorColumn(PatternCache& cache, const BitMatrix& image, const BoundingBox& boundingBox,
 										   const ResultPoint& startPoint, bool leftToRight, int minCodewordWidth,
 										   int maxCodewordWidth)
 {
@@ -139,7 +161,7 @@ DetectionResultColumn TraceIndicatorColumn(const BitMatrix& image, const Boundin
 		int startColumn = static_cast<int>(startPoint.x);
 		for (int imageRow = static_cast<int>(startPoint.y);
 			 imageRow <= boundingBox.maxY() && imageRow >= boundingBox.minY(); imageRow += increment) {
-			auto codeword = DetectCodeword(image, 0, image.width(), leftToRight, startColumn, imageRow,
+			auto codeword = DetectCodeword(cache, image, 0, image.width(), leftToRight, startColumn, imageRow,
 										   minCodewordWidth, maxCodewordWidth);
 			if (codeword) {
 				column.setCodeword(imageRow, *codeword);
@@ -339,15 +361,16 @@ DecoderResult DecodeImpl(const BitMatrix& image, const Nullable<ResultPoint>& im
 	if (boundingBox.maxY() < boundingBox.minY() || boundingBox.maxY() < 0 || boundingBox.minY() >= image.height())
 		return {};
 
+	PatternCache cache;
 	Nullable<DetectionResultColumn> leftRowIndicatorColumn, rightRowIndicatorColumn;
 	DetectionResult detectionResult;
 	for (bool firstPass = true;; firstPass = false) {
 		if (imageTopLeft)
-			leftRowIndicatorColumn =
-				TraceIndicatorColumn(image, boundingBox, *imageTopLeft, true, minCodewordWidth, maxCodewordWidth);
+			leftRowIndicatorColumn = TraceIndicatorColumn(cache, image, boundingBox, *imageTopLeft, true,
+														  minCodewordWidth, maxCodewordWidth);
 		if (imageTopRight)
-			rightRowIndicatorColumn =
-				TraceIndicatorColumn(image, boundingBox, *imageTopRight, false, minCodewordWidth, maxCodewordWidth);
+			rightRowIndicatorColumn = TraceIndicatorColumn(cache, image, boundingBox, *imageTopRight, false,
+														   minCodewordWidth, maxCodewordWidth);
 
 		BarcodeMetadata barcodeMetadata;
 		if (!GetBarcodeMetadata(leftRowIndicatorColumn, rightRowIndicatorColumn, barcodeMetadata)) return {};
@@ -387,8 +410,8 @@ DecoderResult DecodeImpl(const BitMatrix& image, const Nullable<ResultPoint>& im
 				if (previousStartColumn == -1) continue;
 				startColumn = previousStartColumn;
 			}
-			auto codeword = DetectCodeword(image, boundingBox.minX(), boundingBox.maxX(), leftToRight, startColumn,
-										   imageRow, minCodewordWidth, maxCodewordWidth);
+			auto codeword = DetectCodeword(cache, image, boundingBox.minX(), boundingBox.maxX(), leftToRight,
+										   startColumn, imageRow, minCodewordWidth, maxCodewordWidth);
 			if (codeword) {
 				detectionResult.column(barcodeColumn)->setCodeword(imageRow, *codeword);
 				previousStartColumn = startColumn;
