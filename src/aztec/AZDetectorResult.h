@@ -1,0 +1,36 @@
+#pragma once
+
+#include "DetectorResult.h"
+
+#include <utility>
+
+namespace Symbra::Aztec {
+
+/// An Aztec symbol found in an image: the sampled module grid with what the mode message says about it.
+class DetectorResult : public Symbra::DetectorResult {
+public:
+	bool compactForm = false;       ///< compact symbol (bullseye radius 5) rather than full-range (radius 7)
+	int dataBlockCount = 0;         ///< number of data codewords (0 for a rune)
+	int layerCount = 0;             ///< number of data layers (0 for a rune)
+	bool readerProgramming = false; ///< the mode message carries the reader-initialisation marker
+	bool mirrored = false;          ///< the symbol was found mirrored
+	int runeNumber = -1;            ///< the rune's 8-bit value, -1 for a normal symbol
+
+	DetectorResult() = default;
+	DetectorResult(Symbra::DetectorResult&& result, bool compactForm, int dataBlockCount, int layerCount,
+				   bool readerProgramming, bool mirrored, int runeNumber)
+		: Symbra::DetectorResult(std::move(result))
+		, compactForm(compactForm)
+		, dataBlockCount(dataBlockCount)
+		, layerCount(layerCount)
+		, readerProgramming(readerProgramming)
+		, mirrored(mirrored)
+		, runeNumber(runeNumber)
+	{
+	}
+
+	DetectorResult(DetectorResult&&) noexcept = default;
+	DetectorResult& operator=(DetectorResult&&) noexcept = default;
+};
+
+} // namespace Symbra::Aztec
