@@ -2,6 +2,7 @@
 
 #include "BinaryBitmap.h"
 #include "Reader.h"
+#include "aztec/AZReader.h"
 #include "datamatrix/DMReader.h"
 #include "maxicode/MCReader.h"
 #include "oned/ODReader.h"
@@ -26,6 +27,7 @@ MultiFormatReader::MultiFormatReader(const ReaderOptions& opts)
 	if (formats.testFlags(BarcodeFormat::QRCode | BarcodeFormat::MicroQRCode | BarcodeFormat::rMQRCode))
 		_readers.emplace_back(new QRCode::Reader(opts));
 	if (formats.testFlag(BarcodeFormat::DataMatrix)) _readers.emplace_back(new DataMatrix::Reader(opts));
+	if (formats.testFlag(BarcodeFormat::Aztec)) _readers.emplace_back(new Aztec::Reader(opts));
 	if (formats.testFlag(BarcodeFormat::PDF417)) _readers.emplace_back(new Pdf417::Reader(opts));
 	if (formats.testFlag(BarcodeFormat::MaxiCode)) _readers.emplace_back(new MaxiCode::Reader(opts));
 	if (linear && opts.searchHard()) _readers.emplace_back(new OneD::Reader(opts));

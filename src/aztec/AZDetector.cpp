@@ -1,0 +1,328 @@
+#include "aztec/AZDetector.h"
+
+#include "BitMatrix.h"
+#include "BitMatrixCursor.h"
+#include "ConcentricFinder.h"
+#include "GenericGF.h"
+#include "GridSampler.h"
+#include "Pattern.h"
+#include "PatternRow.h"
+#include "PerspectiveTransform.h"
+#include "Point.h"
+#include "Quadrilateral.h"
+#include "ReedSolomonDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace Symbra::Aztec {
+
+namespace {
+
+constexpr int ORIENTATION_MASK = 0xEE0;
+constexpr int ORIENTATION_MASK_MIRRORED = 0xE0E;
+
+// The runs of a row through the centre of a bullseye: w[0] .. w[6] alternate white and black with the centre
+// module in w[3]; every pair of neighbouring runs spans two modules. w[-1] and w[7] must be readable.
+bool LooksLikeBullseyeRow(const uint16_t* w)
+{
+	int m = w[0] + w[1], M = m;
+	for (int i = 1; i < 6; ++i) {
+		const int s = w[i] + w[i + 1];
+		m = std::min(m, s);
+		M = std::max(M, s);
+	}
+	return M <= m * 4 / 3 + 1 && w[-1] >= w[3] - 2 && w[7] >= w[3] - 2;
+}
+
+// Checks the runs through the cursor position along its direction: a centre run and three runs on either
+// side, neighbouring runs of about equal sums. Returns the total width (0: no bullseye). The first
+// (vertical) check also moves the cursor within the centre run.
+int CheckBullseyeCross(BitMatrixCursorI& cur, int range, bool recentre)
+{
+	FastEdgeToEdgeCounter fwd(cur);
+	FastEdgeToEdgeCounter bwd(cur.reversed());
+
+	const int cf = fwd.stepToNextEdge(range / 7);
+	const int cb = bwd.stepToNextEdge(range / 7);
+	if (!cf || !cb) return 0;
+	const int centre = cf + cb - 1;
+	if (centre > range / 7 || centre < range / 28) return 0;
+
+	int total = centre;
+	int m = 0, M = 0;
+	bool first = true;
+	for (auto* counter : {&fwd, &bwd}) {
+		int last = centre;
+		for (int i = 0; i < 3; ++i) {
+			const int s = counter->stepToNextEdge(range - total);
+			if (!s) return 0;
+			const int v = s + last;
+			if (first) {
+				m = M = v;
+				first = false;
+			} else {
+				m = std::min(m, v);
+				M = std::max(M, v);
+			}
+			if (M > m * 4 / 3 + 1) return 0;
+			total += s;
+			last = s;
+		}
+	}
+
+	if (recentre) cur.step(cf - cb);
+	return total;
+}
+
+// Confirms a bullseye around p vertically, horizontally and along both diagonals.
+std::optional<ConcentricPattern> LocateBullseye(const BitMatrix& image, PointF p, int spread)
+{
+	const int range = 2 * spread;
+	BitMatrixCursorI cur(image, PointI(p), {0, 1});
+	if (!cur.inImage()) return {};
+	int spreadMin = spread, spreadMax = 0;
+	bool first = true;
+	for (PointI d : {PointI{0, 1}, PointI{1, 0}, PointI{1, 1}, PointI{1, -1}}) {
+		cur.setDir(d);
+		const int s = CheckBullseyeCross(cur, range, first);
+		first = false;
+		if (!s) return {};
+		spreadMin = std::min(spreadMin, s);
+		spreadMax = std::max(spreadMax, s);
+	}
+	return ConcentricPattern(centered(cur.pos), (spreadMin + spreadMax) / 2);
+}
+
+std::vector<ConcentricPattern> FindBullseyeCandidates(const BitMatrix& image, bool searchHard)
+{
+	std::vector<ConcentricPattern> res;
+	const int height = image.height();
+	const int margin = searchHard ? 5 : height / 4;
+	const int step = searchHard || height < 200 ? 1 : std::min(height / 200, 5);
+	RunRow row;
+
+	for (int y = margin; y < height - margin; y += step) {
+		GetPatternRow(image, y, row, false);
+		const int n = static_cast<int>(row.size());
+		if (n < 10) continue;
+
+		int front = row[0] + row[1]; // pixels in front of the window
+		for (int i = 2; i + 8 < n; front += row[i] + row[i + 1], i += 2) {
+			const uint16_t* w = row.data() + i;
+			if (!LooksLikeBullseyeRow(w)) continue;
+
+			const PointF p(front + w[0] + w[1] + w[2] + w[3] / 2.0, y + 0.5);
+			bool known = false;
+			for (auto it = res.rbegin(); it != res.rend(); ++it) {
+				if (p.y - it->y > it->extent / 2) break;
+				if (distance(PointF(*it), p) < it->extent / 2) {
+					known = true;
+					break;
+				}
+			}
+			if (known) continue;
+
+			const int spread = w[0] + w[1] + w[2] + w[3] + w[4] + w[5] + w[6];
+			if (auto fp = LocateBullseye(image, p, spread)) res.push_back(*fp);
+		}
+	}
+	return res;
+}
+
+std::optional<ConcentricPattern> FindPureBullseye(const BitMatrix& image)
+{
+	int left, top, width, height;
+	if (!image.findBoundingBox(left, top, width, height, 11)) {
+		// a rune whose bottom row is white, drawn with one pixel per module
+		if (!image.findBoundingBox(left, top, width, height, 10) || width != 11 || height != 10) return {};
+		height = 11;
+	}
+	const PointF centre(left + width / 2, top + height / 2);
+	constexpr auto BULLSEYE = FixedPattern<7, 7>{1, 1, 1, 1, 1, 1, 1};
+	return LocateConcentricPattern<false>(image, BULLSEYE, centre, width);
+}
+
+QuadrilateralF CenteredSquare(double half, double shift = 0)
+{
+	return {PointF(shift - half, shift - half), PointF(shift + half, shift - half), PointF(shift + half, shift + half),
+			PointF(shift - half, shift + half)};
+}
+
+// The direction from a corner d of the mode message ring to the next module clockwise.
+PointI NextClockwise(PointI d) { return d.x == d.y ? PointI(-d.x, 0) : PointI(0, -d.y); }
+
+constexpr std::array<PointI, 4> CORNERS = {PointI{-1, -1}, PointI{1, -1}, PointI{1, 1}, PointI{-1, 1}};
+
+// The 12 modules of the orientation marks at radius r (three at each corner, clockwise), most significant
+// first; 0 when a module projects outside the image.
+int ReadOrientationBits(const BitMatrix& image, const PerspectiveTransform& mod2Pix, int r)
+{
+	int bits = 0;
+	for (PointI d : CORNERS) {
+		const PointI c = r * d;
+		const PointI cL = c + (d.x == d.y ? PointI(0, -d.y) : PointI(-d.x, 0));
+		const PointI cR = c + (d.x == d.y ? PointI(-d.x, 0) : PointI(0, -d.y));
+		for (PointI m : {cL, c, cR}) {
+			const PointF p = mod2Pix(PointF(m));
+			if (!image.isIn(p)) return 0;
+			bits = (bits << 1) | image.get(static_cast<int>(p.x), static_cast<int>(p.y));
+		}
+	}
+	return bits;
+}
+
+// The rotation k (0..3) under which bits match mask with at most 2 wrong modules, or -1.
+int FindRotation(int bits, int mask)
+{
+	for (int k = 0; k < 4; ++k) {
+		if (std::popcount(static_cast<unsigned>(bits ^ mask)) <= 2) return k;
+		bits = ((bits << 3) & 0xFFF) | (bits >> 9);
+	}
+	return -1;
+}
+
+// Reads and corrects the mode message on the ring of radius r. Returns the data words (2 compact, 4 full)
+// as one number, or -1. A compact message that only corrects after removing the rune pattern marks a rune.
+int ReadModeMessage(const BitMatrix& image, const PerspectiveTransform& mod2Pix, int r, bool& isRune)
+{
+	const bool compact = r == 5;
+	isRune = false;
+	std::vector<int> words(compact ? 7 : 10, 0);
+	int n = 0;
+	for (PointI d : CORNERS) {
+		const PointI c = r * d;
+		const PointI next = NextClockwise(d);
+		for (int i = 2; i <= 2 * r - 2; ++i) {
+			if (!compact && i == r) continue; // the reference grid line
+			const PointF p = mod2Pix(PointF(c + i * next));
+			if (!image.isIn(p)) return -1;
+			words[n / 4] = (words[n / 4] << 1) | image.get(static_cast<int>(p.x), static_cast<int>(p.y));
+			++n;
+		}
+	}
+
+	const int checkWords = compact ? 5 : 6;
+	auto corrected = words;
+	if (!ReedSolomonDecode(GenericGF::AztecParam(), corrected, checkWords)) {
+		if (!compact) return -1;
+		corrected = words;
+		for (int& w : corrected) w ^= 0b1010;
+		if (!ReedSolomonDecode(GenericGF::AztecParam(), corrected, checkWords)) return -1;
+		isRune = true;
+	}
+
+	int msg = 0;
+	for (int i = 0, dataWords = compact ? 2 : 4; i < dataWords; ++i) msg = (msg << 4) | corrected[i];
+	return msg;
+}
+
+QuadrilateralF RotatedCorners(const QuadrilateralF& q, int k, bool mirrored)
+{
+	QuadrilateralF res;
+	for (int i = 0; i < 4; ++i) res[i] = q[(i + k) % 4];
+	if (mirrored) std::swap(res[1], res[3]);
+	return res;
+}
+
+std::optional<DetectorResult> SampleCandidate(const BitMatrix& image, const ConcentricPattern& fp)
+{
+	const auto quad = FindConcentricPatternCorners(image, fp, fp.extent, 3);
+	if (!quad) return {};
+	const PerspectiveTransform quadT(CenteredSquare(3), *quad);
+	if (!quadT.isValid()) return {};
+
+	for (int r : {5, 7}) {
+		const int bits = ReadOrientationBits(image, quadT, r);
+		if (bits == 0) continue;
+		for (bool mirrored : {false, true}) {
+			const int mask = mirrored ? ORIENTATION_MASK_MIRRORED : ORIENTATION_MASK;
+			const int k = FindRotation(bits, mask);
+			if (k < 0) continue;
+
+			QuadrilateralF corners = RotatedCorners(*quad, k, mirrored);
+			double half = 3;
+			bool isRune = false;
+			const int msg = ReadModeMessage(image, PerspectiveTransform(CenteredSquare(half), corners), r, isRune);
+			if (msg < 0) continue;
+
+			const bool compact = r == 5;
+			if (!compact) {
+				// The ring 5 modules out gives a larger and so more precise square.
+				if (auto quad2 = FindConcentricPatternCorners(image, fp, fp.extent * 5 / 3, 5)) {
+					const PerspectiveTransform quad2T(CenteredSquare(5), *quad2);
+					if (quad2T.isValid()) {
+						const int k2 = FindRotation(ReadOrientationBits(image, quad2T, 7), mask);
+						if (k2 >= 0) {
+							corners = RotatedCorners(*quad2, k2, mirrored);
+							half = 5;
+						}
+					}
+				}
+			}
+
+			int layers = 0, dataBlocks = 0;
+			bool readerProgramming = false;
+			int mode = msg;
+			if (!isRune) {
+				if (compact) {
+					layers = (mode >> 6) + 1;
+					if (layers == 1 && (mode & 0x20)) {
+						readerProgramming = true;
+						mode &= ~0x20;
+					}
+					dataBlocks = (mode & 0x3F) + 1;
+				} else {
+					layers = (mode >> 11) + 1;
+					if (layers <= 22 && (mode & 0x400)) {
+						readerProgramming = true;
+						mode &= ~0x400;
+					}
+					dataBlocks = (mode & 0x7FF) + 1;
+				}
+			}
+
+			const int dim = isRune ? 11 : compact ? 11 + 4 * layers : 15 + 4 * layers + 2 * ((2 * layers + 6) / 15);
+			const PerspectiveTransform mod2Pix(CenteredSquare(half, dim / 2.0), corners);
+			auto grid = SampleGrid(image, dim, dim, mod2Pix);
+			if (!grid.isValid()) return {};
+			return DetectorResult(std::move(grid), compact, dataBlocks, layers, readerProgramming, mirrored,
+								  isRune ? msg : -1);
+		}
+	}
+	return {};
+}
+
+} // namespace
+
+std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool searchHard, int maxSymbols)
+{
+	std::vector<ConcentricPattern> candidates;
+	if (pureSymbol) {
+		if (auto fp = FindPureBullseye(image)) candidates.push_back(*fp);
+	} else {
+		candidates = FindBullseyeCandidates(image, searchHard);
+	}
+
+	std::vector<DetectorResult> res;
+	for (const auto& fp : candidates) {
+		if (auto d = SampleCandidate(image, fp)) {
+			res.push_back(std::move(*d));
+			if (maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols) break;
+		}
+	}
+	return res;
+}
+
+DetectorResult Detect(const BitMatrix& image, bool pureSymbol, bool searchHard)
+{
+	auto res = Detect(image, pureSymbol, searchHard, 1);
+	return res.empty() ? DetectorResult() : std::move(res.front());
+}
+
+} // namespace Symbra::Aztec

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Reader.h"
+
+#include <vector>
+
+namespace Symbra::Aztec {
+
+/// Reader of Aztec symbols (compact, full-range and runes). Light-on-dark symbols are read on the inverted
+/// bitmap.
+class Reader : public Symbra::Reader {
+public:
+	explicit Reader(const ReaderOptions& options)
+		: Symbra::Reader(options, true)
+	{
+	}
+
+	Result decode(const BinaryBitmap& image) const override;
+	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols) const override;
+};
+
+} // namespace Symbra::Aztec
