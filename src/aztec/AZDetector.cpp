@@ -76,7 +76,8 @@ int CheckBullseyeCross(BitMatrixCursorI& cur, int range, bool recentre)
 		}
 	}
 
-	if (recentre) cur.step(cf - cb);
+	// onto the middle of the centre run
+	if (recentre) cur.step(centre / 2 - (cb - 1));
 	return total;
 }
 

@@ -254,4 +254,19 @@ inline BitMatrix Render(const BitMatrix& grid, int module, int quiet)
 	return res;
 }
 
+/// A module grid from rows in hexadecimal, most significant bit first (as zint --dump prints them).
+inline BitMatrix ParseHexSymbol(const std::vector<std::string>& rows, int width)
+{
+	BitMatrix m(width, static_cast<int>(rows.size()));
+	for (int y = 0; y < m.height(); ++y) {
+		int x = 0;
+		for (char c : rows[y]) {
+			if (c == ' ') continue;
+			const int v = c <= '9' ? c - '0' : c - 'A' + 10;
+			for (int b = 3; b >= 0 && x < width; --b, ++x) m.set(x, y, (v >> b) & 1);
+		}
+	}
+	return m;
+}
+
 } // namespace Symbra::Aztec::Test
