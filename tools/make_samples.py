@@ -448,6 +448,13 @@ SAMPLES = [
     ("pdf417-rot90-bwip.png", ("bwip", {"bcid": "pdf417", "text": "turned a quarter: 90 degrees"}), [("PDF417", "turned a quarter: 90 degrees")], False, {"module": 2, "quiet": 4, "turn": 90}),
     ("pdf417-tilt7-noisy.png", ("zint", ["-b", "55"], "tilted 7 degrees, noise 0123456789"), [("PDF417", "tilted 7 degrees, noise 0123456789")], False,
      {"module": 2, "quiet": 4, "angle": 7, "blur_radius": 1, "sigma": 6, "shade": (140, 255), "seed": 3}),
+    # Aztec
+    ("aztec-compact.png", ("zint", ["-b", "92"], "Symbra Aztec compact"), [("Aztec", "Symbra Aztec compact")], False, {"module": 4, "quiet": 3}),
+    ("aztec-full-bwip.png", ("bwip", {"bcid": "azteccode", "text": "Full-range Aztec symbol from bwip-js, 0123456789", "format": "full"}), [("Aztec", "Full-range Aztec symbol from bwip-js, 0123456789")], False, {"module": 3, "quiet": 3}),
+    ("aztec-rune.png", ("zint", ["-b", "128"], "42"), [("Aztec", "042")], False, {"module": 5, "quiet": 3}),
+    ("aztec-full-rot90.png", ("zint", ["-b", "92", "--vers=6"], "quarter turn: Aztec 2 layers"), [("Aztec", "quarter turn: Aztec 2 layers")], False, {"module": 4, "quiet": 3, "turn": 90}),
+    ("aztec-tilted-photo.png", ("bwip", {"bcid": "azteccode", "text": "tilted Aztec, blur and noise"}), [("Aztec", "tilted Aztec, blur and noise")], False,
+     {"module": 4, "quiet": 2, "angle": 11, "persp": (0.05, 0.03, -0.03, 0.06, -0.06, -0.02, 0.03, -0.04), "blur_radius": 1, "sigma": 5, "shade": (130, 255), "seed": 13}),
 ]
 
 # Several symbols in one image: (file, [(encoder, symbols, linear, options)], placed left to right)

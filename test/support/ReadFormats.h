@@ -29,6 +29,7 @@ inline const std::map<std::string, double> READ_RATE_THRESHOLDS = {
 	{"MicroQRCode", 0.97},
 	{"rMQRCode", 0.97},
 	{"PDF417", 0.9},
+	{"Aztec", 0.94},
 };
 
 inline bool IsReadFormat(const std::string& format) { return READ_RATE_THRESHOLDS.count(format) != 0; }
