@@ -314,3 +314,26 @@ TEST(AZDecoderTest, ImpossibleSizesFailWithoutThrowing)
 	auto emptyGrid = Aztec::DetectorResult(Symbra::DetectorResult(BitMatrix(), {}), false, 5, 4, false, false, -1);
 	EXPECT_EQ(Decode(emptyGrid).error.kind(), Error::Format);
 }
+
+TEST(AZDecoderTest, RandomGridsNeverThrow)
+{
+	// Arbitrary modules with arbitrary mode message values: every outcome is a result, never an exception.
+	std::mt19937 rng(3);
+	for (int round = 0; round < 120; ++round) {
+		const bool compact = rng() & 1;
+		const int layers = static_cast<int>(rng() % (compact ? 5 : 33));
+		const int size = compact ? 11 + 4 * layers : 15 + 4 * layers + 2 * ((2 * layers + 6) / 15);
+		BitMatrix grid(size);
+		for (int y = 0; y < size; ++y)
+			for (int x = 0; x < size; ++x) grid.set(x, y, rng() & 1);
+		const int dataBlocks = static_cast<int>(rng() % (compact ? 64 : 2048)) + 1;
+		Aztec::DetectorResult d(Symbra::DetectorResult(std::move(grid), {}), compact, dataBlocks, layers, false, false,
+								layers ? -1 : static_cast<int>(rng() % 256));
+		DecoderResult r;
+		EXPECT_NO_THROW(r = Decode(d));
+		if (r.isValid()) {
+			EXPECT_NO_THROW(r.content.text(TextMode::HumanReadable));
+			EXPECT_NO_THROW(r.content.text(TextMode::WithEci));
+		}
+	}
+}
