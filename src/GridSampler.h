@@ -2,7 +2,7 @@
 
 #include "BitMatrix.h"
 #include "DetectorResult.h"
-#include "PerspectiveTransform.h"
+#include "ProjectiveTransform.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "PerspectiveTransform.h"
+#include "ProjectiveTransform.h"
 
 namespace Symbra {
 
