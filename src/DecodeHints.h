@@ -11,7 +11,8 @@ class DecodeHints : public ReaderOptions {
 public:
 	constexpr DecodeHints() = default;
 
-#define SB_DECODE_HINTS_ACCESSORS(TYPE, NAME, SETTER) SB_READER_OPTIONS_PROPERTY(DecodeHints, TYPE, NAME, SETTER)
+#define SB_DECODE_HINTS_ACCESSORS(TYPE, NAME, SETTER, LARGEST)                                                         \
+	SB_READER_OPTIONS_PROPERTY(DecodeHints, TYPE, NAME, SETTER, LARGEST)
 	SB_READER_OPTIONS_FIELDS(SB_DECODE_HINTS_ACCESSORS)
 #undef SB_DECODE_HINTS_ACCESSORS
 };

@@ -33,41 +33,60 @@ enum class AddOnPolicy : unsigned char {
 };
 
 // The fields of the reader options, shared by ReaderOptions and DecodeHints:
-// X(type, name, SetterName)
+// X(type, name, SetterName, largest value of a whole-number field (0 for the others))
 #define SB_READER_OPTIONS_FIELDS(X)                                                                                    \
-	X(bool, searchHard, SearchHard)                                                                                    \
-	X(bool, scanRotated, ScanRotated)                                                                                  \
-	X(bool, scanInverted, ScanInverted)                                                                                \
-	X(bool, useDownscale, UseDownscale)                                                                                \
-	X(bool, pureSymbol, PureSymbol)                                                                                    \
-	X(bool, code39FullAscii, Code39FullAscii)                                                                          \
-	X(bool, checkCode39Digit, CheckCode39Digit)                                                                        \
-	X(bool, checkItfDigit, CheckItfDigit)                                                                              \
-	X(bool, keepCodabarStartStop, KeepCodabarStartStop)                                                                \
-	X(bool, keepInvalid, KeepInvalid)                                                                                  \
-	X(int, downscaleFactor, DownscaleFactor)                                                                           \
-	X(AddOnPolicy, addOnPolicy, AddOnPolicy)                                                                           \
-	X(Binarizer, binarizerKind, BinarizerKind)                                                                         \
-	X(TextMode, defaultTextMode, DefaultTextMode)                                                                      \
-	X(CharacterSet, fallbackCharset, FallbackCharset)                                                                  \
-	X(int, requiredLineCount, RequiredLineCount)                                                                       \
-	X(int, maxSymbols, MaxSymbols)                                                                                     \
-	X(int, downscaleLimit, DownscaleLimit)                                                                             \
-	X(BarcodeFormats, enabledFormats, EnabledFormats)
+	X(bool, searchHard, SearchHard, 0)                                                                                 \
+	X(bool, scanRotated, ScanRotated, 0)                                                                               \
+	X(bool, scanInverted, ScanInverted, 0)                                                                             \
+	X(bool, useDownscale, UseDownscale, 0)                                                                             \
+	X(bool, pureSymbol, PureSymbol, 0)                                                                                 \
+	X(bool, code39FullAscii, Code39FullAscii, 0)                                                                       \
+	X(bool, checkCode39Digit, CheckCode39Digit, 0)                                                                     \
+	X(bool, checkItfDigit, CheckItfDigit, 0)                                                                           \
+	X(bool, keepCodabarStartStop, KeepCodabarStartStop, 0)                                                             \
+	X(bool, keepInvalid, KeepInvalid, 0)                                                                               \
+	X(int, downscaleFactor, DownscaleFactor, 7)                                                                        \
+	X(AddOnPolicy, addOnPolicy, AddOnPolicy, 0)                                                                        \
+	X(Binarizer, binarizerKind, BinarizerKind, 0)                                                                      \
+	X(TextMode, defaultTextMode, DefaultTextMode, 0)                                                                   \
+	X(CharacterSet, fallbackCharset, FallbackCharset, 0)                                                               \
+	X(int, requiredLineCount, RequiredLineCount, 255)                                                                  \
+	X(int, maxSymbols, MaxSymbols, 255)                                                                                \
+	X(int, downscaleLimit, DownscaleLimit, 65535)                                                                      \
+	X(BarcodeFormats, enabledFormats, EnabledFormats, 0)
+
+namespace Detail {
+
+// Whole-number options live in small fields: a value outside 0…largest is clamped to that range rather than
+// stored modulo the field's width (300 symbols must not become 44, nor 256 "no limit").
+constexpr int ClampOption(int v, int largest) noexcept { return v < 0 ? 0 : v > largest ? largest : v; }
+
+template<typename T>
+constexpr T ClampOption(T v, int) noexcept
+{
+	return v;
+}
+
+} // namespace Detail
 
 // Read accessor `NAME()` and chainable setter `setSETTER(value)` (on lvalues and temporaries) of a field stored
 // in the member `_NAME`.
-#define SB_READER_OPTIONS_PROPERTY(CLASS, TYPE, NAME, SETTER)                                                          \
+#define SB_READER_OPTIONS_PROPERTY(CLASS, TYPE, NAME, SETTER, LARGEST)                                                 \
 	constexpr TYPE NAME() const noexcept { return static_cast<TYPE>(_##NAME); }                                        \
 	constexpr CLASS& set##SETTER(TYPE v)& noexcept                                                                     \
 	{                                                                                                                  \
-		_##NAME = static_cast<decltype(_##NAME)>(v);                                                                   \
+		_##NAME = static_cast<decltype(_##NAME)>(Detail::ClampOption(v, LARGEST));                                     \
 		return *this;                                                                                                  \
 	}                                                                                                                  \
 	constexpr CLASS&& set##SETTER(TYPE v)&& noexcept { return std::move(set##SETTER(v)); }
 
 /// Settings of a read call. A small value record of bit-fields; every field has an accessor of its name and a
 /// chainable setter: ReaderOptions().setEnabledFormats(BarcodeFormat::QRCode).setSearchHard(false).
+///
+/// The whole-number setters never throw and never wrap: a value below 0 is stored as 0 and a value above the
+/// field's range as its largest value. The ranges are 0–255 for `maxSymbols` (0: no limit) and
+/// `requiredLineCount`, 0–65535 for `downscaleLimit` and 0–7 for `downscaleFactor`, of which only 2–4 are usable:
+/// a read with another factor and downscaling on throws "Invalid ReaderOptions::downscaleFactor".
 class ReaderOptions {
 protected:
 	uint32_t _searchHard : 1;
@@ -114,7 +133,8 @@ public:
 	{
 	}
 
-#define SB_READER_OPTIONS_ACCESSORS(TYPE, NAME, SETTER) SB_READER_OPTIONS_PROPERTY(ReaderOptions, TYPE, NAME, SETTER)
+#define SB_READER_OPTIONS_ACCESSORS(TYPE, NAME, SETTER, LARGEST)                                                       \
+	SB_READER_OPTIONS_PROPERTY(ReaderOptions, TYPE, NAME, SETTER, LARGEST)
 	SB_READER_OPTIONS_FIELDS(SB_READER_OPTIONS_ACCESSORS)
 #undef SB_READER_OPTIONS_ACCESSORS
 

@@ -73,6 +73,10 @@ TEST(ReadBarcodeTest, RejectsUnusableImages)
 	EXPECT_EQ(
 		ThrownMessage([&] { ReadBarcodes(g.view(), ReaderOptions().setDownscaleFactor(0).setUseDownscale(false)); }),
 		"Invalid ReaderOptions::downscaleFactor");
+	// a factor beyond the field is clamped to 7, never wrapped to a usable 2
+	EXPECT_EQ(
+		ThrownMessage([&] { ReadBarcodes(g.view(), ReaderOptions().setDownscaleFactor(10).setDownscaleLimit(32)); }),
+		"Invalid ReaderOptions::downscaleFactor");
 	// but not in pure mode, which builds no pyramid
 	EXPECT_NO_THROW(ReadBarcodes(g.view(), ReaderOptions().setDownscaleFactor(1).setPureSymbol(true)));
 }

@@ -132,3 +132,27 @@ TEST(ReaderOptionsTest, HasFormat)
 	EXPECT_FALSE(o.hasFormat(BarcodeFormat::MatrixCodes));
 	EXPECT_TRUE(o.hasFormat(BarcodeFormat::EAN13 | BarcodeFormat::QRCode));
 }
+
+TEST(ReaderOptionsTest, WholeNumbersClampInsteadOfWrapping)
+{
+	struct Case {
+		int value, maxSymbols, requiredLineCount, downscaleLimit, downscaleFactor;
+	};
+	for (auto c : {Case{300, 255, 255, 300, 7}, Case{256, 255, 255, 256, 7}, Case{8, 8, 8, 8, 7},
+				   Case{70000, 255, 255, 65535, 7}, Case{-1, 0, 0, 0, 0}, Case{4, 4, 4, 4, 4}}) {
+		SCOPED_TRACE(c.value);
+		auto o = ReaderOptions()
+					 .setMaxSymbols(c.value)
+					 .setRequiredLineCount(c.value)
+					 .setDownscaleLimit(c.value)
+					 .setDownscaleFactor(c.value);
+		EXPECT_EQ(o.maxSymbols(), c.maxSymbols);
+		EXPECT_EQ(o.requiredLineCount(), c.requiredLineCount);
+		EXPECT_EQ(o.downscaleLimit(), c.downscaleLimit);
+		EXPECT_EQ(o.downscaleFactor(), c.downscaleFactor);
+		// The older record clamps the same way.
+		EXPECT_EQ(DecodeHints().setMaxSymbols(c.value).maxSymbols(), c.maxSymbols);
+	}
+	// Clamping happens in constant expressions too.
+	static_assert(ReaderOptions().setMaxSymbols(1000).maxSymbols() == 255);
+}
