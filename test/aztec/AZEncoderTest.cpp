@@ -6,6 +6,7 @@
 
 #include "BitArray.h"
 #include "BitMatrix.h"
+#include "Error.h"
 #include "aztec/AZDecoder.h"
 #include "aztec/AZDetectorResult.h"
 #include "aztec/AZHighLevelEncoder.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -773,4 +775,52 @@ TEST(AZEncoderTest, RefusedInput)
 	};
 	for (const auto& [text, ecc, layers, message] : cases)
 		ExpectInvalidArgument([&] { Encoder::Encode(text, ecc, layers); }, message);
+}
+
+TEST(AZEncoderTest, ReferenceGridReachesTheBorder)
+{
+	// The data layout of 12- and 27-layer symbols skips the rows and columns 32 and 48 modules from the
+	// centre next to the border; they carry reference grid lines like every other skipped line.
+	for (auto [layers, j] : {std::pair{12, 32}, {27, 48}, {27, 64}}) {
+		const BitMatrix m = Encoder::Encode("A", 0, layers).modules;
+		const int c = m.width() / 2;
+		for (int k = 0; k < m.width(); ++k) {
+			const bool dark = (k - c) % 2 == 0;
+			ASSERT_EQ(m.get(k, c - j), dark) << layers << " " << k;
+			ASSERT_EQ(m.get(k, c + j), dark) << layers << " " << k;
+			ASSERT_EQ(m.get(c - j, k), dark) << layers << " " << k;
+			ASSERT_EQ(m.get(c + j, k), dark) << layers << " " << k;
+		}
+	}
+}
+
+TEST(AZEncoderTest, RandomTextsDecodeToTheSameBytes)
+{
+	// Texts drawn from characters of every mode, the pair characters and bytes outside every mode, in runs of
+	// random length, so that all transitions between modes, shifts and binary runs occur. (The group separator
+	// is left out: readers take it as FNC1 after a leading letter or two digits and drop it.)
+	const std::string alphabet[] = {"ABCXYZ ",
+									"abcxyz ",
+									"0123456789",
+									".,: \r\n",
+									"!?#$()[]{}'\"",
+									"@\\^_`|~\x01\x1b\x1c\x7f",
+									std::string("\x00\x80\xC3\xE9\xFF", 5)};
+	std::mt19937 rng(13);
+	for (int n = 0; n < 300; ++n) {
+		std::string text;
+		const int length = 1 + static_cast<int>(rng() % (n < 250 ? 60 : 400));
+		while (static_cast<int>(text.size()) < length) {
+			const std::string& set = alphabet[rng() % std::size(alphabet)];
+			for (int run = 1 + rng() % 8; run > 0; --run) text += set[rng() % set.size()];
+		}
+		text.resize(length);
+		SCOPED_TRACE(::testing::PrintToString(text));
+		const EncodedAztec a = Encoder::Encode(text, static_cast<int>(rng() % 60), 0);
+		const Aztec::DetectorResult d(Symbra::DetectorResult(a.modules.copy(), {}), a.compactForm, a.dataWordCount,
+									  a.layerCount, false, false, -1);
+		const DecoderResult r = Decode(d);
+		ASSERT_TRUE(r.isValid()) << ToString(r.error);
+		ASSERT_EQ(std::string(r.content.bytes.begin(), r.content.bytes.end()), text);
+	}
 }
