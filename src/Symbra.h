@@ -27,5 +27,6 @@
 #include "StructuredAppend.h"
 #include "TextUtfEncoding.h"
 #include "Version.h"
+#include "aztec/AZWriter.h"
 #include "eci/zueci.h"
 #include "qrcode/QRWriter.h"

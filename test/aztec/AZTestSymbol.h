@@ -8,6 +8,7 @@
 #include "GenericGF.h"
 #include "ReedSolomonEncoder.h"
 #include "aztec/AZDetectorResult.h"
+#include "aztec/AZEncoder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,27 +54,13 @@ inline const GenericGF& Field(int wordSize)
 	}
 }
 
-/// Cuts bits into words of wordSize bits with bit stuffing: a word whose first wordSize - 1 bits are all equal
-/// gets the opposite bit last, and the bit it replaces starts the next word. Missing bits at the end are 1.
+/// Cuts bits into stuffed words of wordSize bits (the product's bit stuffing).
 inline std::vector<int> Stuff(const std::vector<bool>& bits, int wordSize)
 {
-	std::vector<int> words;
-	const int n = static_cast<int>(bits.size());
-	const int mask = (1 << wordSize) - 2;
-	for (int i = 0; i < n; i += wordSize) {
-		int word = 0;
-		for (int j = 0; j < wordSize; ++j) word = (word << 1) | (i + j >= n || bits[i + j] ? 1 : 0);
-		if ((word & mask) == mask) {
-			words.push_back(mask);
-			--i;
-		} else if ((word & mask) == 0) {
-			words.push_back(word | 1);
-			--i;
-		} else {
-			words.push_back(word);
-		}
-	}
-	return words;
+	BitArray in;
+	for (bool b : bits) in.appendBit(b);
+	const BitArray out = StuffBits(in, wordSize);
+	return ToInts(out, wordSize, out.size() / wordSize);
 }
 
 inline std::vector<int> WithCheckWords(std::vector<int> words, int checkWords, int wordSize)
@@ -98,61 +85,19 @@ struct Symbol {
 	}
 };
 
-/// Places the bullseye, the orientation marks and (full-range) the reference grid.
-inline void DrawFinder(BitMatrix& m, bool compact, int layers)
+/// Places the bullseye, the orientation marks and (full-range) the reference grid, as the encoder draws them.
+inline void DrawFinder(BitMatrix& m, bool compact, [[maybe_unused]] int layers)
 {
-	const int size = m.width();
-	const int c = size / 2;
-	const int r = compact ? 5 : 7;
-	if (!compact) {
-		const int base = 14 + 4 * layers;
-		for (int i = 0, j = 0; i < base / 2 - 1; i += 15, j += 16)
-			for (int k = c & 1; k < size; k += 2) {
-				m.set(c - j, k);
-				m.set(c + j, k);
-				m.set(k, c - j);
-				m.set(k, c + j);
-			}
-	}
-	for (int y = c - r + 1; y < c + r; ++y)
-		for (int x = c - r + 1; x < c + r; ++x) {
-			const int d = std::max(std::abs(x - c), std::abs(y - c));
-			m.set(x, y, d % 2 == 0);
-		}
-	for (auto [x, y] : {std::pair{c - r, c - r},
-						{c - r + 1, c - r},
-						{c - r, c - r + 1},
-						{c + r, c - r},
-						{c + r, c - r + 1},
-						{c + r, c + r - 1}})
-		m.set(x, y);
+	if (!compact) DrawReferenceGrid(m);
+	DrawBullsEye(m, m.width() / 2, compact ? 5 : 7);
 }
 
-/// Writes the 28 (compact) or 40 (full) mode message bits, most significant first, clockwise from the top
-/// left of the mode message ring.
+/// Writes the 28 (compact) or 40 (full) mode message bits (4-bit words) as the encoder does.
 inline void DrawModeMessage(BitMatrix& m, bool compact, const std::vector<int>& words)
 {
-	std::vector<bool> bits;
-	for (int w : words)
-		for (int i = 3; i >= 0; --i) bits.push_back((w >> i) & 1);
-	const int c = m.width() / 2;
-	if (compact) {
-		for (int i = 0; i < 7; ++i) {
-			const int p = c - 3 + i;
-			m.set(p, c - 5, bits[i]);
-			m.set(c + 5, p, bits[i + 7]);
-			m.set(p, c + 5, bits[20 - i]);
-			m.set(c - 5, p, bits[27 - i]);
-		}
-	} else {
-		for (int i = 0; i < 10; ++i) {
-			const int p = c - 5 + i + i / 5;
-			m.set(p, c - 7, bits[i]);
-			m.set(c + 7, p, bits[i + 10]);
-			m.set(p, c + 7, bits[29 - i]);
-			m.set(c - 7, p, bits[39 - i]);
-		}
-	}
+	BitArray bits;
+	for (int w : words) bits.appendBits(w, 4);
+	Aztec::DrawModeMessage(m, compact, m.width(), bits);
 }
 
 /// A symbol of `layers` layers with the given codewords (data words first, then check words; as many as the
