@@ -28,4 +28,5 @@
 #include "TextUtfEncoding.h"
 #include "Version.h"
 #include "eci/zueci.h"
+#include "pdf417/PDFWriter.h"
 #include "qrcode/QRWriter.h"
