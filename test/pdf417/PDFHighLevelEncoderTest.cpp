@@ -4,6 +4,7 @@
 #include "pdf417/PDFHighLevelEncoder.h"
 
 #include "TextEncoder.h"
+#include "Utf.h"
 #include "pdf417/PDFDecoder.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,13 @@ TEST(PDFHighLevelEncoderTest, TextSubModes)
 		EXPECT_EQ(Decoded(Encode(t)), bytes) << bytes;
 		EXPECT_EQ(Decoded(Encode(t, Compaction::Text)), bytes) << bytes;
 	}
+	// A byte shift inside text keeps the sub-mode on both sides (Punct, Lower, Mixed, Alpha), and the
+	// padding value 29 before the shift is no character.
+	const std::wstring shifted[] = {L"abcde;;;;\u00e9;;;;x", L"abcdef\u00e9ghij", L"ABC12345\u00e967890",
+									L"ABCDE\u00e9FGHIJ", L"ABCD\u00e9\u00e9EFGHIJ\u00e9"};
+	for (const auto& t : shifted)
+		EXPECT_EQ(Decoded(Encode(t)), TextEncoder::FromUnicode(t, CharacterSet::ISO8859_1)) << ToUtf8(t);
+
 	// Every printable ASCII character after every other one, in text compaction.
 	std::wstring all;
 	for (int a = 32; a < 127; ++a)
