@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -228,6 +229,10 @@ TEST(PDFWriterTest, Refused)
 	ExpectInvalidArgument([] { Writer().setEncoding(CharacterSet::Unknown).encode(L"ABC", 0, 0); },
 						  "ECI number not in valid range from 0..811799");
 	ExpectInvalidArgument([] { Writer().encode(std::string("AB\xff"), 0, 0); }, "Unexpected charcode");
+	ExpectInvalidArgument([] { Writer().setMargin(INT_MAX / 2).encode(L"ABC", 0, 0); },
+						  "Requested margin is too large");
+	ExpectInvalidArgument([] { Writer().encode(std::wstring(1000001, L'1'), 0, 0); },
+						  "Encoded message contains to many code words, message too big");
 
 	// Bounds outside 1..30 columns and 1..90 rows, reversed bounds, and fewer than 3 rows in all.
 	const std::string cols = "Column counts must satisfy 1 <= minCols <= maxCols <= 30";
@@ -249,6 +254,29 @@ TEST(PDFWriterTest, Refused)
 	EXPECT_THROW(w.setDimensions(3, 40, 3, 90), std::invalid_argument);
 	const BitMatrix bits = w.setMargin(0).encode(L"ABCDE", 0, 0);
 	EXPECT_EQ(bits.width(), 17 * 3 + 69);
+}
+
+TEST(PDFWriterTest, BarcodeMatrix)
+{
+	BarcodeMatrix m;
+	m.init(2, 1); // 17 + 69 modules a row
+	EXPECT_EQ(m.width(), 17);
+	BarcodeRow& first = m.startRow();
+	first.addBar(true, 2);
+	first.addBar(false, 1);
+	first.addBar(true, 83);
+	EXPECT_THROW(first.addBar(false, 1), std::out_of_range);
+	m.startRow().addBar(true, 1);
+	EXPECT_THROW(m.startRow(), std::out_of_range);
+
+	// Bottom-up: symbol row 0 in the last output rows; each module repeated xScale times.
+	const auto scaled = m.getScaledMatrix(2, 3);
+	ASSERT_EQ(scaled.size(), 6u);
+	ASSERT_EQ(scaled[5].size(), 172u);
+	EXPECT_EQ(std::vector<bool>(scaled[5].begin(), scaled[5].begin() + 8),
+			  (std::vector<bool>{true, true, true, true, false, false, true, true}));
+	EXPECT_EQ(scaled[3], scaled[5]);
+	EXPECT_EQ(std::count(scaled[0].begin(), scaled[0].end(), true), 2);
 }
 
 TEST(PDFWriterTest, WriterOutput)
