@@ -29,4 +29,5 @@
 #include "Version.h"
 #include "aztec/AZWriter.h"
 #include "eci/zueci.h"
+#include "pdf417/PDFWriter.h"
 #include "qrcode/QRWriter.h"
