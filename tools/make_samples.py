@@ -419,14 +419,14 @@ SAMPLES = [
     ("qr-eci-utf8.png", ("zint", ["-b", "58", "--eci=26"], "Grüße, Ελλάδα €"), [("QRCode", "Grüße, Ελλάδα €")], False, {"module": 3, "quiet": 4}),
     ("qr-v10-M-rot90.png", ("zint", ["-b", "58", "--secure=2", "--vers=10"], "Rotated QR code version 10 with medium error correction level"), [("QRCode", "Rotated QR code version 10 with medium error correction level")], False, {"module": 3, "quiet": 4, "turn": 90}),
     ("qr-rot23.png", ("bwip", {"bcid": "qrcode", "text": "turned by 23 degrees", "eclevel": "M"}), [("QRCode", "turned by 23 degrees")], False, {"module": 4, "quiet": 4, "angle": 23}),
-    ("qr-photo-keystone.png", ("zint", ["-b", "58", "--secure=2"], "photo-like perspective render"), [("QRCode", "photo-like perspective render")], False,
+    ("qr-photo-perspective.png", ("zint", ["-b", "58", "--secure=2"], "photo-like perspective render"), [("QRCode", "photo-like perspective render")], False,
      {"module": 5, "quiet": 4, "persp": (0.08, 0.05, -0.04, 0.12, -0.10, -0.02, 0.05, -0.06), "blur_radius": 1, "sigma": 8, "shade": (120, 255), "seed": 7}),
     # Micro QR Code
     ("microqr-m1.png", ("zint", ["-b", "97", "--vers=1"], "12345"), [("MicroQRCode", "12345")], False, {"module": 5, "quiet": 2}),
     ("microqr-m2-L.png", ("zint", ["-b", "97", "--vers=2", "--secure=1"], "AB-123"), [("MicroQRCode", "AB-123")], False, {"module": 5, "quiet": 2}),
     ("microqr-m4-bwip.png", ("bwip", {"bcid": "microqrcode", "text": "micro-qr bytes", "version": "M4"}), [("MicroQRCode", "micro-qr bytes")], False, {"module": 4, "quiet": 2}),
     ("microqr-m3-M-rot270.png", ("zint", ["-b", "97", "--vers=3", "--secure=2"], "M3-270"), [("MicroQRCode", "M3-270")], False, {"module": 4, "quiet": 2, "turn": 270}),
-    ("microqr-photo-keystone.png", ("zint", ["-b", "97", "--vers=4"], "micro QR photo"), [("MicroQRCode", "micro QR photo")], False,
+    ("microqr-photo-perspective.png", ("zint", ["-b", "97", "--vers=4"], "micro QR photo"), [("MicroQRCode", "micro QR photo")], False,
      {"module": 6, "quiet": 3, "persp": (0.06, 0.03, -0.03, 0.08, -0.07, -0.02, 0.04, -0.05), "blur_radius": 1, "sigma": 6, "shade": (130, 255), "seed": 11}),
     # rMQR Code
     ("rmqr-r11x43.png", ("bwip", {"bcid": "rectangularmicroqrcode", "text": "RMQR 123", "version": "R11x43"}), [("rMQRCode", "RMQR 123")], False, {"module": 4, "quiet": 2}),

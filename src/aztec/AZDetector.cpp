@@ -7,7 +7,7 @@
 #include "GridSampler.h"
 #include "Pattern.h"
 #include "PatternRow.h"
-#include "ProjectiveTransform.h"
+#include "PerspectiveTransform.h"
 #include "Point.h"
 #include "Quadrilateral.h"
 #include "ReedSolomonDecoder.h"

@@ -5,7 +5,7 @@
 #include "BitMatrixCursor.h"
 #include "DecoderResult.h"
 #include "Pattern.h"
-#include "ProjectiveTransform.h"
+#include "PerspectiveTransform.h"
 #include "pdf417/PDFCodewordDecoder.h"
 #include "pdf417/PDFDecoderResultExtra.h"
 #include "pdf417/PDFDetector.h"

@@ -5,7 +5,7 @@
 #include "ConcentricFinder.h"
 #include "GridSampler.h"
 #include "PatternRow.h"
-#include "ProjectiveTransform.h"
+#include "PerspectiveTransform.h"
 #include "RegressionLine.h"
 #include "qrcode/QRFormatInformation.h"
 #include "qrcode/QRVersion.h"

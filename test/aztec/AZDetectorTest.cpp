@@ -7,7 +7,7 @@
 
 #include "AZTestSymbol.h"
 #include "BitMatrix.h"
-#include "ProjectiveTransform.h"
+#include "PerspectiveTransform.h"
 #include "ReadBarcode.h"
 #include "aztec/AZDecoder.h"
 

@@ -3,7 +3,7 @@
 
 #include "pdf417/PDFReader.h"
 #include "BitMatrix.h"
-#include "ProjectiveTransform.h"
+#include "PerspectiveTransform.h"
 #include "ReadBarcode.h"
 #include "ThresholdBinarizer.h"
 #include "pdf417/PDFDecoderResultExtra.h"

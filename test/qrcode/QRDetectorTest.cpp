@@ -5,7 +5,7 @@
 #include "qrcode/QRDetector.h"
 #include "BitMatrix.h"
 #include "ImageLoader.h"
-#include "ProjectiveTransform.h"
+#include "PerspectiveTransform.h"
 #include "ReadBarcode.h"
 #include "qrcode/QRWriter.h"
 
