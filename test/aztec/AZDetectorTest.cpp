@@ -22,8 +22,10 @@
 
 using namespace Symbra;
 using namespace Symbra::Aztec;
-using namespace Symbra::Aztec::Test;
-using namespace Symbra::Testing;
+using namespace Symbra::Aztec::Testing;
+using Symbra::Testing::Canvas;
+using Symbra::Testing::Mirrored;
+using Symbra::Testing::Turned;
 
 namespace {
 

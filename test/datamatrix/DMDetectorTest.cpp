@@ -17,13 +17,14 @@
 
 using namespace Symbra;
 using namespace Symbra::DataMatrix;
+using namespace Symbra::DataMatrix::Testing;
 using namespace Symbra::Testing;
 
 namespace {
 
-const TestSymbol::WrittenSymbol& Written(std::string_view name)
+const WrittenSymbol& Written(std::string_view name)
 {
-	for (const auto& s : TestSymbol::WRITTEN_SYMBOLS)
+	for (const auto& s : WRITTEN_SYMBOLS)
 		if (name == s.name) return s;
 	throw std::invalid_argument("no such symbol");
 }
@@ -50,7 +51,7 @@ std::vector<std::string> Texts(const std::vector<Result>& results)
 TEST(DMDetectorTest, PureSymbolFillingTheImage)
 {
 	const auto& s = Written("square_32x32");
-	const auto symbol = TestSymbol::ToBitMatrix(s);
+	const auto symbol = ToBitMatrix(s);
 	Canvas c(32 * 4 + 8, 32 * 4 + 8);
 	c.drawTurned(symbol, c.width / 2.0, c.height / 2.0, 4, 0);
 
@@ -66,7 +67,7 @@ TEST(DMDetectorTest, PureSymbolFillingTheImage)
 	// A rectangle works the same way.
 	const auto& r = Written("rect_16x48");
 	Canvas c2(48 * 3 + 10, 16 * 3 + 10);
-	c2.drawTurned(TestSymbol::ToBitMatrix(r), c2.width / 2.0, c2.height / 2.0, 3, 0);
+	c2.drawTurned(ToBitMatrix(r), c2.width / 2.0, c2.height / 2.0, 3, 0);
 	EXPECT_EQ(DecodeAll(c2.bits(), false, false, true), std::vector<std::string>{r.text});
 }
 
@@ -74,7 +75,7 @@ TEST(DMDetectorTest, PureModeNeedsASymbolAlone)
 {
 	const auto& s = Written("c40_16x16");
 	Canvas c(120, 120);
-	c.drawTurned(TestSymbol::ToBitMatrix(s), 60, 60, 4, 0);
+	c.drawTurned(ToBitMatrix(s), 60, 60, 4, 0);
 	auto bits = c.bits();
 	bits.setRegion(2, 2, 3, 3); // a speck beside the symbol
 	EXPECT_TRUE(DecodeAll(bits, false, false, true).empty());
@@ -85,7 +86,7 @@ TEST(DMDetectorTest, TracedSymbolsInAllOrientations)
 {
 	for (const char* name : {"ascii_12x12", "square_32x32", "rect_12x36", "dmre_26x64", "square_64x64"}) {
 		const auto& s = Written(name);
-		const auto symbol = TestSymbol::ToBitMatrix(s);
+		const auto symbol = ToBitMatrix(s);
 		for (double angle : {0.0, 90.0, 180.0, 270.0, 8.0, -21.0, 37.0}) {
 			SCOPED_TRACE(std::string(name) + " at " + std::to_string(angle));
 			const double module = symbol.width() > 40 ? 3.5 : 5.0;
@@ -102,7 +103,7 @@ TEST(DMDetectorTest, TracedSymbolsInAllOrientations)
 TEST(DMDetectorTest, ScanOptions)
 {
 	const auto& s = Written("square_32x32");
-	const auto symbol = TestSymbol::ToBitMatrix(s);
+	const auto symbol = ToBitMatrix(s);
 
 	// Off the centre lines: only the parallel scan lines of searchHard meet it.
 	Canvas off(400, 400);
@@ -121,7 +122,7 @@ TEST(DMDetectorTest, TooSmallSymbolIsRejected)
 {
 	// A 10 x 10 symbol at one pixel per module: its edges are shorter than the minimum lengths.
 	Canvas c(40, 40);
-	c.drawTurned(TestSymbol::EncodeSymbol(*VersionForDimensions(10, 10), {'A' + 1}), 20, 20, 1, 0);
+	c.drawTurned(EncodeSymbol(*VersionForDimensions(10, 10), {'A' + 1}), 20, 20, 1, 0);
 	auto bits = c.bits();
 	bits.setRegion(0, 0, 1, 1); // not a pure symbol
 	EXPECT_TRUE(DecodeAll(bits, true, true, false).empty());
@@ -132,8 +133,8 @@ TEST(DMDetectorTest, ReadBarcodesFindsSeveralAndInvertedSymbols)
 	const auto& a = Written("c40_16x16");
 	const auto& b = Written("rect_12x36");
 	Canvas c(500, 220);
-	c.drawTurned(TestSymbol::ToBitMatrix(a), 100, 110, 5, 0);
-	c.drawTurned(TestSymbol::ToBitMatrix(b), 340, 110, 4, 12);
+	c.drawTurned(ToBitMatrix(a), 100, 110, 5, 0);
+	c.drawTurned(ToBitMatrix(b), 340, 110, 4, 12);
 	auto opts = ReaderOptions().setEnabledFormats(BarcodeFormat::DataMatrix);
 	auto texts = Texts(ReadBarcodes(c.view(), opts));
 	std::sort(texts.begin(), texts.end());
@@ -143,7 +144,7 @@ TEST(DMDetectorTest, ReadBarcodesFindsSeveralAndInvertedSymbols)
 	EXPECT_EQ(ReadBarcodes(c.view(), ReaderOptions(opts).setMaxSymbols(1)).size(), 1u);
 
 	Canvas inv(200, 200);
-	inv.drawTurned(TestSymbol::ToBitMatrix(a), 100, 100, 5, 0);
+	inv.drawTurned(ToBitMatrix(a), 100, 100, 5, 0);
 	inv.invert();
 	auto results = ReadBarcodes(inv.view(), opts);
 	ASSERT_EQ(results.size(), 1u);

@@ -14,7 +14,7 @@
 
 using namespace Symbra;
 using namespace Symbra::MaxiCode;
-using namespace Symbra::MaxiCode::Test;
+using namespace Symbra::MaxiCode::Testing;
 using Symbra::Testing::Canvas;
 
 namespace {
