@@ -199,9 +199,7 @@ std::vector<Result> DecodeAll(const BinaryBitmap& image, bool multiple, bool try
 			if (auto upright = DecodeUpright(matrix, points)) d = std::move(*upright);
 
 		auto& r = d.result;
-		const bool hasError = r.error.kind() != Error::None;
-		const bool keep = r.content.empty() ? hasError && keepErrors : !hasError || keepErrors;
-		if (!keep) continue;
+		if (!KeepDecoded(r, keepErrors)) continue;
 
 		for (auto& p : d.position) {
 			p = MapBack(p, detected.rotationDegrees, w, h);
