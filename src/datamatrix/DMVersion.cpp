@@ -5,7 +5,7 @@
 namespace Symbra::DataMatrix {
 
 // number, rows, columns, region rows, region columns, ec codewords per block, {block count, data per block} x 2
-// From the symbol attribute tables of ISO/IEC 16022 (ECC 200) and ISO/IEC 21471 (DMRE), typed by hand; checked by
+// From the symbol attribute tables of ISO/IEC 16022 (ECC 200) and ISO/IEC 21471 (DMRE); checked by
 // DMVersionTest against the size table of DMSymbolInfo.cpp and by DMDecoderTest on symbols written by libdmtx
 // (dmtxwrite).
 const Version VERSION_TABLE[48] = {

@@ -7,7 +7,7 @@
 namespace Symbra::MaxiCode {
 
 // Module sequence of the symbol: row by row, the data bit each module carries.
-// From the module sequence chart of ISO/IEC 16023, typed by hand; checked by MCDecoderTest (every bit placed once,
+// From the module sequence chart of ISO/IEC 16023; checked by MCDecoderTest (every bit placed once,
 // and symbols written by zint decoded).
 const int MODULE_BIT_INDEX[MATRIX_HEIGHT][MATRIX_WIDTH] = {
 	{121, 120, 127, 126, 133, 132, 139, 138, 145, 144, 151, 150, 157, 156, 163,
