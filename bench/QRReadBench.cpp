@@ -6,6 +6,7 @@
 // files (qr-clean-v10.pgm, qr-photo.pgm, qr-photo-empty.pgm), so that other readers can be timed on them
 // (bench/compare_zbar.py --bench does that).
 
+#include "Canvas.h"
 #include "ReadBarcode.h"
 #include "qrcode/QRWriter.h"
 
@@ -21,14 +22,9 @@
 #include <vector>
 
 using namespace Symbra;
+using Symbra::Testing::Canvas;
 
 namespace {
-
-struct Gray {
-	int width, height;
-	std::vector<uint8_t> pixels;
-	ImageView view() const { return {pixels.data(), width, height, ImageFormat::Lum}; }
-};
 
 const std::string V10_TEXT = "Symbra QR benchmark, version 10 at level M: "
 							 "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 ABCDEF";
@@ -56,23 +52,20 @@ double Coverage(const BitMatrix& m, TO_MODULE toModule, int x, int y)
 	return hits / 16.0;
 }
 
-Gray CleanV10()
+Canvas CleanV10()
 {
 	const auto m = Modules(V10_TEXT, 10);
-	Gray img{640, 480, std::vector<uint8_t>(640 * 480, 255)};
-	const int scale = 6, x0 = (640 - m.width() * scale) / 2, y0 = (480 - m.height() * scale) / 2;
-	for (int y = 0; y < m.height() * scale; ++y)
-		for (int x = 0; x < m.width() * scale; ++x)
-			if (m.get(x / scale, y / scale)) img.pixels[size_t(y0 + y) * 640 + x0 + x] = 0;
+	Canvas img(640, 480);
+	const int scale = 6;
+	img.draw(m, (640 - m.width() * scale) / 2, (480 - m.height() * scale) / 2, scale);
 	return img;
 }
 
-Gray Photo(bool withSymbol)
+Canvas Photo(bool withSymbol)
 {
 	const int W = 1920, H = 1080;
-	Gray img{W, H, std::vector<uint8_t>(size_t(W) * H)};
+	Canvas img(W, H);
 	std::mt19937 rng(42);
-	std::normal_distribution<double> noise(0, 6);
 
 	// Texture: a few dark strokes and blobs like print and edges in a scene.
 	std::vector<double> texture(size_t(W) * H, 0);
@@ -111,27 +104,20 @@ Gray Photo(bool withSymbol)
 			const bool onLabel = std::hypot(x - cx, y - cy) < 0.85 * size;
 			double dark = onLabel ? 0 : texture[size_t(y) * W + x];
 			if (withSymbol && onLabel) dark += 0.8 * Coverage(m, toModule, x, y);
-			const double v = light * (1 - std::min(dark, 0.85)) + noise(rng);
-			img.pixels[size_t(y) * W + x] = uint8_t(std::clamp(v, 0.0, 255.0));
+			const double v = light * (1 - std::min(dark, 0.85));
+			img.at(x, y) = uint8_t(std::clamp(v, 0.0, 255.0));
 		}
 
-	// A light 3 x 3 box blur, as from a slightly soft lens.
-	std::vector<uint8_t> blurred = img.pixels;
-	for (int y = 1; y < H - 1; ++y)
-		for (int x = 1; x < W - 1; ++x) {
-			int s = 0;
-			for (int dy = -1; dy <= 1; ++dy)
-				for (int dx = -1; dx <= 1; ++dx) s += img.pixels[size_t(y + dy) * W + x + dx];
-			blurred[size_t(y) * W + x] = uint8_t(s / 9);
-		}
-	img.pixels = std::move(blurred);
+	// Sensor noise, then a light 3 x 3 box blur as from a slightly soft lens.
+	img.addNoise(rng, 6);
+	img.blur();
 	return img;
 }
 
 struct Images {
-	Gray clean = CleanV10();
-	Gray photo = Photo(true);
-	Gray empty = Photo(false);
+	Canvas clean = CleanV10();
+	Canvas photo = Photo(true);
+	Canvas empty = Photo(false);
 };
 
 const Images& GetImages()
@@ -140,7 +126,7 @@ const Images& GetImages()
 	return images;
 }
 
-void WritePgm(const Gray& img, const std::string& path)
+void WritePgm(const Canvas& img, const std::string& path)
 {
 	if (FILE* f = std::fopen(path.c_str(), "wb")) {
 		std::fprintf(f, "P5\n%d %d\n255\n", img.width, img.height);
@@ -159,7 +145,7 @@ void WritePgm(const Gray& img, const std::string& path)
 	return true;
 }();
 
-void Read(benchmark::State& state, const Gray& img, size_t expected)
+void Read(benchmark::State& state, const Canvas& img, size_t expected)
 {
 	const auto opts = ReaderOptions().setEnabledFormats(BarcodeFormat::QRCode);
 	if (ReadBarcodes(img.view(), opts).size() != expected) state.SkipWithError("unexpected number of symbols");

@@ -148,7 +148,7 @@ std::vector<Sample>& Samples()
 // Registers one benchmark per image and mode when the program starts.
 const bool REGISTERED = [] {
 	const std::string dir = SYMBRA_SAMPLES_DIR;
-	for (const auto& entry : Support::ReadManifest(dir + "/manifest.jsonl")) {
+	for (const auto& entry : Testing::ReadManifest(dir + "/manifest.jsonl")) {
 		if (entry.symbols.empty() || entry.symbols[0].format != "Code128") continue;
 		Sample s{entry.file, {}};
 		std::string error;

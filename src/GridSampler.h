@@ -2,7 +2,7 @@
 
 #include "BitMatrix.h"
 #include "DetectorResult.h"
-#include "ProjectiveTransform.h"
+#include "PerspectiveTransform.h"
 
 #include <vector>
 

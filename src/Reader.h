@@ -9,6 +9,12 @@
 namespace Symbra {
 
 class BinaryBitmap;
+class DecoderResult;
+
+/// Whether a reader reports a decoded symbol: one with content and no error always, and with `keepInvalid`
+/// also one with an error (with or without content). A symbol without content and without error is never
+/// reported.
+bool KeepDecoded(const DecoderResult& r, bool keepInvalid);
 
 /// Base of the per-family readers. A reader keeps a reference to the options of the read call, so the
 /// options must outlive it.

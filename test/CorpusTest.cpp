@@ -19,6 +19,7 @@
 
 using namespace Symbra;
 using namespace Symbra::Support;
+using namespace Symbra::Testing;
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "HybridBinarizer.h"
 #include "GlobalHistogramBinarizer.h"
 
+#include "Canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,40 +10,34 @@
 #include <vector>
 
 using namespace Symbra;
+using Symbra::Testing::Canvas;
 
 namespace {
 
-struct Gray {
-	int w, h;
-	std::vector<uint8_t> px;
-	uint8_t operator()(int x, int y) const { return px[y * w + x]; }
-	ImageView view() const { return ImageView(px.data(), w, h, ImageFormat::Lum); }
-};
-
 // Gradient, noise, a few dark rectangles and a flat low-contrast patch.
-Gray PhotoLike(int w, int h, unsigned seed)
+Canvas PhotoLike(int w, int h, unsigned seed)
 {
 	std::mt19937 rng(seed);
-	Gray g{w, h, std::vector<uint8_t>(w * h)};
+	Canvas g(w, h);
 	for (int y = 0; y < h; ++y)
 		for (int x = 0; x < w; ++x)
-			g.px[y * w + x] = std::clamp<int>(60 + 150 * x / w + 40 * y / h + int(rng() % 31) - 15, 0, 255);
+			g.at(x, y) = std::clamp<int>(60 + 150 * x / w + 40 * y / h + int(rng() % 31) - 15, 0, 255);
 	for (int i = 0; i < 6; ++i) {
 		int x0 = rng() % w, y0 = rng() % h, bw = 3 + rng() % 20, bh = 3 + rng() % 20, v = rng() % 60;
 		for (int y = y0; y < std::min(h, y0 + bh); ++y)
-			for (int x = x0; x < std::min(w, x0 + bw); ++x) g.px[y * w + x] = v;
+			for (int x = x0; x < std::min(w, x0 + bw); ++x) g.at(x, y) = v;
 	}
 	for (int y = 0; y < std::min(h, 24); ++y)
-		for (int x = 0; x < std::min(w, 24); ++x) g.px[y * w + x] = 140 + (x + y) % 5;
+		for (int x = 0; x < std::min(w, 24); ++x) g.at(x, y) = 140 + (x + y) % 5;
 	return g;
 }
 
 // The block method written out pixel by pixel.
-BitMatrix Reference(const Gray& g)
+BitMatrix Reference(const Canvas& g)
 {
-	const int bw = (g.w + 7) / 8, bh = (g.h + 7) / 8;
-	auto left = [&](int bx) { return std::min(8 * bx, g.w - 8); };
-	auto top = [&](int by) { return std::min(8 * by, g.h - 8); };
+	const int bw = (g.width + 7) / 8, bh = (g.height + 7) / 8;
+	auto left = [&](int bx) { return std::min(8 * bx, g.width - 8); };
+	auto top = [&](int by) { return std::min(8 * by, g.height - 8); };
 
 	std::vector<int> thr(bw * bh);
 	for (int by = 0; by < bh; ++by)
@@ -49,8 +45,8 @@ BitMatrix Reference(const Gray& g)
 			int mn = 255, mx = 0;
 			for (int y = top(by); y < top(by) + 8; ++y)
 				for (int x = left(bx); x < left(bx) + 8; ++x) {
-					mn = std::min<int>(mn, g(x, y));
-					mx = std::max<int>(mx, g(x, y));
+					mn = std::min<int>(mn, g.at(x, y));
+					mx = std::max<int>(mx, g.at(x, y));
 				}
 			thr[by * bw + bx] = mx - mn > 24 ? (mn + mx) >> 1 : 0;
 		}
@@ -83,11 +79,11 @@ BitMatrix Reference(const Gray& g)
 	}
 	for (auto j : gap) smooth[j] = last;
 
-	BitMatrix m(g.w, g.h);
+	BitMatrix m(g.width, g.height);
 	for (int by = 0; by < bh; ++by)
 		for (int bx = 0; bx < bw; ++bx)
 			for (int y = top(by); y < top(by) + 8; ++y)
-				for (int x = left(bx); x < left(bx) + 8; ++x) m.set(x, y, g(x, y) <= smooth[by * bw + bx]);
+				for (int x = left(bx); x < left(bx) + 8; ++x) m.set(x, y, g.at(x, y) <= smooth[by * bw + bx]);
 	return m;
 }
 
@@ -126,11 +122,11 @@ TEST(HybridBinarizerTest, SparseContrastFillsGapsLikeBlockMethod)
 																   {{80, 32}, {16, 40}, {120, 120}, {8, 128}},
 																   {{0, 40}, {0, 64}}};
 	for (auto& blocks : patches) {
-		Gray g{204, 204, std::vector<uint8_t>(204 * 204, 128)};
+		Canvas g(204, 204, 128);
 		int shade = 0;
 		for (auto [x0, y0] : blocks) {
 			for (int y = y0; y < y0 + 8; ++y)
-				for (int x = x0; x < x0 + 8; ++x) g.px[y * g.w + x] = (x + y) % 2 ? 200 : 40 + shade;
+				for (int x = x0; x < x0 + 8; ++x) g.at(x, y) = (x + y) % 2 ? 200 : 40 + shade;
 			shade += 30; // a different threshold per patch
 		}
 		HybridBinarizer bitmap(g.view());
@@ -143,14 +139,14 @@ TEST(HybridBinarizerTest, SparseContrastFillsGapsLikeBlockMethod)
 TEST(HybridBinarizerTest, BlockContrastLimit)
 {
 	// One block holds 100..124 (range 24): no contrast anywhere, only value 0 would be black.
-	Gray g{40, 40, std::vector<uint8_t>(1600, 100)};
-	g.px[3 * 40 + 3] = 124;
+	Canvas g(40, 40, 100);
+	g.at(3, 3) = 124;
 	int l, t;
 	HybridBinarizer flat(g.view());
 	EXPECT_FALSE(flat.getBitMatrix()->getTopLeftOnBit(l, t));
 
 	// 100..125: that block's threshold 112 spreads to every block, so everything but the 125 is black.
-	g.px[3 * 40 + 3] = 125;
+	g.at(3, 3) = 125;
 	HybridBinarizer bitmap(g.view());
 	auto* m = bitmap.getBitMatrix();
 	for (int y = 0; y < 40; ++y)
@@ -160,7 +156,7 @@ TEST(HybridBinarizerTest, BlockContrastLimit)
 TEST(HybridBinarizerTest, UniformImages)
 {
 	for (uint8_t v : {0, 1, 128, 255}) {
-		Gray g{48, 40, std::vector<uint8_t>(48 * 40, v)};
+		Canvas g(48, 40, v);
 		HybridBinarizer bitmap(g.view());
 		auto* m = bitmap.getBitMatrix();
 		ASSERT_NE(m, nullptr);
@@ -190,24 +186,22 @@ TEST(HybridBinarizerTest, OtherLayouts)
 	auto expected = Reference(g);
 
 	// Green channel of an RGB image.
-	std::vector<uint8_t> rgb(g.px.size() * 3, 7);
-	for (size_t i = 0; i < g.px.size(); ++i) rgb[3 * i + 1] = g.px[i];
+	std::vector<uint8_t> rgb(g.pixels.size() * 3, 7);
+	for (size_t i = 0; i < g.pixels.size(); ++i) rgb[3 * i + 1] = g.pixels[i];
 	auto check = [](const ImageView& view, const BitMatrix& expected) {
 		HybridBinarizer bitmap(view);
 		ASSERT_NE(bitmap.getBitMatrix(), nullptr);
 		ExpectSameBytes(*bitmap.getBitMatrix(), expected);
 	};
-	check(ImageView(rgb.data(), g.w, g.h, ImageFormat::RGB), expected);
+	check(ImageView(rgb.data(), g.width, g.height, ImageFormat::RGB), expected);
 
 	// Rows stored bottom up (negative row stride).
-	std::vector<uint8_t> flipped(g.px.size());
-	for (int y = 0; y < g.h; ++y) std::copy_n(g.px.begin() + y * g.w, g.w, flipped.begin() + (g.h - 1 - y) * g.w);
-	ImageView upsideDown(flipped.data() + (g.h - 1) * g.w, g.w, g.h, ImageFormat::Lum, -g.w);
+	std::vector<uint8_t> flipped(g.pixels.size());
+	for (int y = 0; y < g.height; ++y)
+		std::copy_n(g.pixels.begin() + y * g.width, g.width, flipped.begin() + (g.height - 1 - y) * g.width);
+	ImageView upsideDown(flipped.data() + (g.height - 1) * g.width, g.width, g.height, ImageFormat::Lum, -g.width);
 	check(upsideDown, expected);
 
 	// A turned view (pixel stride != 1) is binarized as the turned image.
-	Gray turned{g.h, g.w, std::vector<uint8_t>(g.px.size())};
-	for (int y = 0; y < turned.h; ++y)
-		for (int x = 0; x < turned.w; ++x) turned.px[y * turned.w + x] = g(y, g.h - 1 - x);
-	check(g.view().rotated(90), Reference(turned));
+	check(g.view().rotated(90), Reference(g.turned90()));
 }

@@ -1,45 +1,30 @@
 #include "ReadBarcode.h"
 
+#include "Canvas.h"
 #include "Code128Runs.h"
 #include "MultiFormatReader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <stdexcept>
 
 using namespace Symbra;
 using namespace Symbra::OneD::Code128;
+using Symbra::Testing::Canvas;
 using Symbra::Testing::Code128Row;
-using Symbra::Testing::RenderRows;
 
 namespace {
 
-struct Gray {
-	std::vector<uint8_t> pixels;
-	int width = 0, height = 0;
-
-	Gray() = default;
-	Gray(int w, int h, uint8_t v)
-		: pixels(size_t(w) * h, v)
-		, width(w)
-		, height(h)
-	{
-	}
-
-	ImageView view() const { return {pixels.data(), width, height, ImageFormat::Lum}; }
-};
-
-Gray Code128Image(const std::vector<int>& codes, int height, int module = 2, int margin = 0)
+Canvas Code128Image(const std::vector<int>& codes, int height, int module = 2, int margin = 0)
 {
 	Testing::Code128Layout layout;
 	layout.module = module;
-	Gray g;
-	auto rows = RenderRows(Code128Row(codes, layout), height, g.width);
-	g.height = height + 2 * margin;
-	g.pixels.assign(size_t(g.width) * g.height, 255);
-	std::copy(rows.begin(), rows.end(), g.pixels.begin() + size_t(margin) * g.width);
+	const auto row = Code128Row(codes, layout);
+	Canvas g(std::accumulate(row.begin(), row.end(), 0), height + 2 * margin);
+	g.drawBars(row, 0, margin, height);
 	return g;
 }
 
@@ -66,7 +51,7 @@ TEST(ReadBarcodeTest, RejectsUnusableImages)
 	EXPECT_EQ(ThrownMessage([&] { ReadBarcodes(ImageView()); }), "ImageView is null/empty");
 	EXPECT_EQ(ThrownMessage([&] { ReadBarcode(ImageView()); }), "ImageView is null/empty");
 
-	Gray g(64, 64, 255);
+	Canvas g(64, 64, 255);
 	EXPECT_EQ(ThrownMessage([&] { ReadBarcodes(g.view(), ReaderOptions().setDownscaleFactor(1)); }),
 			  "Invalid ReaderOptions::downscaleFactor");
 	// checked even when no reduced layer is built
@@ -84,15 +69,15 @@ TEST(ReadBarcodeTest, RejectsUnusableImages)
 TEST(ReadBarcodeTest, ImagesWithoutSymbolsYieldNothing)
 {
 	std::mt19937 rng(42);
-	std::vector<Gray> images = {
-		Gray(1, 1, 0),     Gray(1, 1, 255),     Gray(65535, 1, 255), Gray(65535, 1, 0),  Gray(1, 65535, 0),
-		Gray(300, 200, 0), Gray(300, 200, 255), Gray(4000, 3, 128),  Gray(3, 4000, 128), Gray(2, 2, 0),
+	std::vector<Canvas> images = {
+		Canvas(1, 1, 0),     Canvas(1, 1, 255),     Canvas(65535, 1, 255), Canvas(65535, 1, 0),  Canvas(1, 65535, 0),
+		Canvas(300, 200, 0), Canvas(300, 200, 255), Canvas(4000, 3, 128),  Canvas(3, 4000, 128), Canvas(2, 2, 0),
 	};
-	Gray noise(400, 300, 0);
+	Canvas noise(400, 300, 0);
 	std::generate(noise.pixels.begin(), noise.pixels.end(), [&] { return uint8_t(rng()); });
 	images.push_back(noise);
 	// A wide strip of random bars and spaces.
-	Gray stripes(20000, 2, 255);
+	Canvas stripes(20000, 2, 255);
 	for (int x = 0, w; x < stripes.width; x += w) {
 		w = 1 + rng() % 8;
 		for (int i = x; i < std::min(x + w, stripes.width); ++i)
@@ -116,7 +101,7 @@ TEST(ReadBarcodeTest, ImagesWithoutSymbolsYieldNothing)
 
 TEST(ReadBarcodeTest, PureModeReturnsExactlyOneResult)
 {
-	Gray white(100, 40, 255);
+	Canvas white(100, 40, 255);
 	auto res = ReadBarcodes(white.view(), ReaderOptions().setPureSymbol(true));
 	ASSERT_EQ(res.size(), 1u);
 	EXPECT_FALSE(res[0].isValid());
@@ -148,7 +133,7 @@ TEST(ReadBarcodeTest, PositionsFromReducedLayersAreScaled)
 	ASSERT_GT(g.width, 500);
 	for (int y = 0; y < g.height; ++y)
 		for (int x = 0; x < g.width; ++x)
-			if ((x + y) % 3 == 0) g.pixels[y * g.width + x] = 255;
+			if ((x + y) % 3 == 0) g.at(x, y) = 255;
 
 	EXPECT_TRUE(ReadBarcodes(g.view(), ReaderOptions().setUseDownscale(false)).empty());
 	auto res = ReadBarcodes(g.view());
@@ -164,10 +149,10 @@ TEST(ReadBarcodeTest, MaxSymbolsAndOrder)
 	auto a = Code128Image({CODE_START_B, 33}, 30, 2, 10);
 	auto b = Code128Image({CODE_START_B, 34}, 30, 2, 10);
 	auto c = Code128Image({CODE_START_B, 35}, 30, 2, 10);
-	Gray g(a.width, 3 * a.height, 255);
-	std::copy(a.pixels.begin(), a.pixels.end(), g.pixels.begin());
-	std::copy(b.pixels.begin(), b.pixels.end(), g.pixels.begin() + a.pixels.size());
-	std::copy(c.pixels.begin(), c.pixels.end(), g.pixels.begin() + 2 * a.pixels.size());
+	Canvas g(a.width, 3 * a.height, 255);
+	g.paste(a, 0, 0);
+	g.paste(b, 0, a.height);
+	g.paste(c, 0, 2 * a.height);
 
 	auto all = ReadBarcodes(g.view());
 	ASSERT_EQ(all.size(), 3u);
@@ -205,7 +190,7 @@ TEST(ReadBarcodeTest, ColorInputAndTextMode)
 
 TEST(ReadBarcodeTest, CreateBitmap)
 {
-	Gray g(8, 8, 0);
+	Canvas g(8, 8, 0);
 	for (auto b : {Binarizer::Hybrid, Binarizer::Histogram, Binarizer::Threshold127, Binarizer::ZeroIsBlack}) {
 		auto bitmap = CreateBitmap(b, g.view());
 		ASSERT_NE(bitmap, nullptr);

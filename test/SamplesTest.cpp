@@ -13,6 +13,7 @@
 
 using namespace Symbra;
 using namespace Symbra::Support;
+using namespace Symbra::Testing;
 
 namespace {
 

@@ -15,8 +15,9 @@ default (human-readable) text mode.
 Usage:  tools/make_samples.py [--out DIR] [--bwip-dir DIR]
 Needs only the Python standard library, zint and node/npm. The output is deterministic.
 
-To add samples, append entries to SAMPLES below: a file name, the encoder call, the
-expected symbols and the rendering options (see render()).
+To add samples, append records to SAMPLES below: a Sample with its file name and its
+symbols, each a Symbol with the encoder call, the expected results and the rendering
+options (see render()).
 """
 
 import argparse
@@ -30,6 +31,8 @@ import subprocess
 import sys
 import tempfile
 import zlib
+from dataclasses import dataclass, field
+from typing import Callable
 
 # ---------------------------------------------------------------- PNG input/output
 
@@ -352,121 +355,47 @@ def render(grid, module=3, quiet=10, bar_height=None, turn=0, angle=0, persp=Non
 
 # ---------------------------------------------------------------- the sample set
 
-# Each entry: file, encoder ("zint", args, text) or ("bwip", options), expected symbols
-# [(format, text)], whether the symbol is linear, and the rendering options of render().
-GS1_128 = "(01)09521234543213(10)ABC123"
-SAMPLES = [
-    # Code 128
-    ("code128-setb-bwip.png", ("bwip", {"bcid": "code128", "text": "Symbra-128 test"}), [("Code128", "Symbra-128 test")], True, {"module": 3}),
-    ("code128-seta-tab.png", ("zint", ["-b", "20", "--esc"], "TAB\\tSEP"), [("Code128", "TAB\tSEP")], True, {"module": 3}),
-    ("code128-setc.png", ("zint", ["-b", "20"], "12345678901234"), [("Code128", "12345678901234")], True, {"module": 2}),
-    ("code128-mixed-bwip.png", ("bwip", {"bcid": "code128", "text": "Order 4711-0815 ok"}), [("Code128", "Order 4711-0815 ok")], True, {"module": 4}),
-    ("code128-gs1.png", ("zint", ["-b", "16", "--gs1parens"], GS1_128), [("Code128", GS1_128)], True, {"module": 3}),
-    ("code128-gs1-bwip.png", ("bwip", {"bcid": "gs1-128", "text": "(01)09521234543213(17)271231"}), [("Code128", "(01)09521234543213(17)271231")], True, {"module": 2}),
-    ("code128-rot90.png", ("zint", ["-b", "20"], "ROT90-code128"), [("Code128", "ROT90-code128")], True, {"module": 3, "turn": 90}),
-    ("code128-rot180.png", ("zint", ["-b", "20"], "upside down 180"), [("Code128", "upside down 180")], True, {"module": 3, "turn": 180}),
-    ("code128-rot270.png", ("bwip", {"bcid": "code128", "text": "ROT270 bwip"}), [("Code128", "ROT270 bwip")], True, {"module": 3, "turn": 270}),
-    ("code128-tilt7.png", ("zint", ["-b", "20"], "tilted 7 deg"), [("Code128", "tilted 7 deg")], True, {"module": 4, "angle": 7}),
-    ("code128-noisy.png", ("zint", ["-b", "20"], "noise+blur 2024"), [("Code128", "noise+blur 2024")], True, {"module": 3, "blur_radius": 1, "sigma": 12, "shade": (150, 255)}),
-    # EAN-13, EAN-8, UPC-A, UPC-E (add-ons are printed but not read with the default add-on policy Skip)
-    ("ean13-addon5.png", ("zint", ["-b", "13"], "4006381333931+52495"), [("EAN-13", "4006381333931")], True, {"module": 3}),
-    ("ean13-addon2-bwip-rot90.png", ("bwip", {"bcid": "ean13", "text": "5901234123457 12"}), [("EAN-13", "5901234123457")], True, {"module": 3, "turn": 90, "angle": 2}),
-    ("ean13-tilt-noisy.png", ("zint", ["-b", "13"], "9780201379624"), [("EAN-13", "9780201379624")], True, {"module": 3, "bar_height": 20, "angle": 5, "blur_radius": 1, "sigma": 8, "shade": (140, 255), "seed": 3}),
-    ("ean8-bwip.png", ("bwip", {"bcid": "ean8", "text": "96385074"}), [("EAN-8", "96385074")], True, {"module": 3}),
-    ("ean8-rot180.png", ("zint", ["-b", "13"], "5512345"), [("EAN-8", "55123457")], True, {"module": 3, "turn": 180}),
-    ("upca-addon2.png", ("zint", ["-b", "34"], "03600029145+07"), [("UPC-A", "036000291452")], True, {"module": 3}),
-    ("upca-bwip-tilt.png", ("bwip", {"bcid": "upca", "text": "725272730706"}), [("UPC-A", "725272730706")], True, {"module": 3, "angle": -4, "sigma": 8, "seed": 5}),
-    ("upce.png", ("zint", ["-b", "37"], "0123456"), [("UPC-E", "01234565")], True, {"module": 3}),
-    ("upce-ns1-bwip-rot270.png", ("bwip", {"bcid": "upce", "text": "11234538"}), [("UPC-E", "11234538")], True, {"module": 4, "turn": 270}),
-    # Code 39
-    ("code39-plain.png", ("zint", ["-b", "8"], "CODE39 TEST-1"), [("Code39", "CODE39 TEST-1")], True, {"module": 3}),
-    ("code39-check.png", ("zint", ["-b", "8", "--vers=1"], "ABC123"), [("Code39", "ABC123$")], True, {"module": 2}),
-    ("code39-fullascii-bwip.png", ("bwip", {"bcid": "code39ext", "text": "Full ASCII: a+b"}), [("Code39", "Full ASCII: a+b")], True, {"module": 2}),
-    ("code39-rot90.png", ("bwip", {"bcid": "code39", "text": "TURNED 90"}), [("Code39", "TURNED 90")], True, {"module": 3, "turn": 90}),
-    ("code39-tilt5-noisy.png", ("zint", ["-b", "8"], "NOISY"), [("Code39", "NOISY")], True, {"module": 3, "bar_height": 20, "angle": -5, "blur_radius": 1, "sigma": 6, "shade": (160, 255)}),
-    # Code 93
-    ("code93-plain.png", ("zint", ["-b", "25"], "CODE 93-X"), [("Code93", "CODE 93-X")], True, {"module": 3}),
-    ("code93-fullascii-bwip.png", ("bwip", {"bcid": "code93ext", "text": "Hello, World!", "includecheck": True}), [("Code93", "Hello, World!")], True, {"module": 2}),
-    ("code93-rot270.png", ("zint", ["-b", "25"], "Turned 270"), [("Code93", "Turned 270")], True, {"module": 3, "turn": 270}),
-    ("code93-tilt5-noisy.png", ("bwip", {"bcid": "code93", "text": "NOISY93", "includecheck": True}), [("Code93", "NOISY93")], True, {"module": 3, "bar_height": 16, "angle": 5, "blur_radius": 1, "sigma": 6, "shade": (160, 255)}),
-    # Codabar (start and stop characters are kept in the text)
-    ("codabar-plain.png", ("zint", ["-b", "18"], "A40156B"), [("Codabar", "A40156B")], True, {"module": 3}),
-    ("codabar-bwip.png", ("bwip", {"bcid": "rationalizedCodabar", "text": "C12-34$56:78D"}), [("Codabar", "C12-34$56:78D")], True, {"module": 2}),
-    ("codabar-rot180.png", ("zint", ["-b", "18"], "D31/7+.5C"), [("Codabar", "D31/7+.5C")], True, {"module": 3, "turn": 180}),
-    ("codabar-tilt8-noisy.png", ("zint", ["-b", "18"], "B9876543A"), [("Codabar", "B9876543A")], True, {"module": 3, "bar_height": 16, "angle": 8, "blur_radius": 1, "sigma": 6, "shade": (160, 255)}),
-    # ITF (ITF-14 drawn with its bearer box as a two-dimensional grid)
-    ("itf-plain.png", ("zint", ["-b", "3"], "12345678"), [("ITF", "12345678")], True, {"module": 3}),
-    ("itf-bwip.png", ("bwip", {"bcid": "interleaved2of5", "text": "0246813579"}), [("ITF", "0246813579")], True, {"module": 2}),
-    ("itf14-bearer.png", ("zint", ["-b", "89"], "1540014128876"), [("ITF", "15400141288763")], False, {"module": 2, "quiet": 6}),
-    ("itf14-bearer-bwip-rot90.png", ("bwip", {"bcid": "itf14", "text": "0001234560001"}), [("ITF", "00012345600012")], False, {"module": 2, "quiet": 6, "turn": 90}),
-    ("itf-tilt7-noisy.png", ("zint", ["-b", "3"], "9081726354"), [("ITF", "9081726354")], True, {"module": 3, "bar_height": 16, "angle": -7, "blur_radius": 1, "sigma": 6, "shade": (160, 255)}),
-    # DataBar, DataBar Expanded, DataBar Limited
-    ("databar-omni.png", ("zint", ["-b", "29"], "0123456789012"), [("DataBar", "01234567890128")], True, {"module": 3}),
-    ("databar-stacked-rot90.png", ("zint", ["-b", "79"], "0987654321098"), [("DataBar", "09876543210982")], False, {"module": 3, "quiet": 6, "turn": 90}),
-    ("databar-stackedomni-bwip.png", ("bwip", {"bcid": "databarstackedomni", "text": "(01)09521234543213"}), [("DataBar", "09521234543213")], False, {"module": 2, "quiet": 6}),
-    ("databar-tilt6-noisy.png", ("bwip", {"bcid": "databaromni", "text": "(01)00012345678905"}), [("DataBar", "00012345678905")], True, {"module": 3, "angle": 6, "blur_radius": 1, "sigma": 8}),
-    ("databarexp-row.png", ("zint", ["-b", "31"], "[01]98898765432106[3202]012345[15]991231"), [("DataBarExpanded", "(01)98898765432106(3202)012345(15)991231")], True, {"module": 2}),
-    ("databarexp-stacked-bwip.png", ("bwip", {"bcid": "databarexpandedstacked", "text": "(01)09521234543213(17)271231(10)LOT42", "segments": 4}), [("DataBarExpanded", "(01)09521234543213(17)271231(10)LOT42")], False, {"module": 2, "quiet": 6}),
-    ("databarexp-rot180-noisy.png", ("zint", ["-b", "31"], "[01]09521234543213[3103]001750"), [("DataBarExpanded", "(01)09521234543213(3103)001750")], True, {"module": 2, "turn": 180, "sigma": 8, "shade": (150, 255)}),
-    ("databarltd.png", ("zint", ["-b", "30"], "1987654321098"), [("DataBarLimited", "0119876543210989")], True, {"module": 3}),
-    ("databarltd-rot270-bwip.png", ("bwip", {"bcid": "databarlimited", "text": "(01)01234567890128"}), [("DataBarLimited", "0101234567890128")], True, {"module": 3, "turn": 270}),
-    ("databarltd-tilt5.png", ("zint", ["-b", "30"], "0000123456789"), [("DataBarLimited", "0100001234567895")], True, {"module": 4, "angle": -5, "blur_radius": 1}),
-    # QR Code
-    ("qr-v1-L-numeric.png", ("zint", ["-b", "58", "--secure=1", "--vers=1"], "0123456789012345"), [("QRCode", "0123456789012345")], False, {"module": 4, "quiet": 4}),
-    ("qr-v2-M-alnum.png", ("zint", ["-b", "58", "--secure=2", "--vers=2"], "HELLO SYMBRA $%*+-./:"), [("QRCode", "HELLO SYMBRA $%*+-./:")], False, {"module": 4, "quiet": 4}),
-    ("qr-v5-Q-byte-bwip.png", ("bwip", {"bcid": "qrcode", "text": "https://example.com/symbra?q=reader&v=5", "eclevel": "Q", "version": "5"}), [("QRCode", "https://example.com/symbra?q=reader&v=5")], False, {"module": 3, "quiet": 4}),
-    ("qr-v7-H-kanji.png", ("zint", ["-b", "58", "--secure=4", "--vers=7"], "東京都千代田区"), [("QRCode", "東京都千代田区")], False, {"module": 3, "quiet": 4}),
-    ("qr-eci-utf8.png", ("zint", ["-b", "58", "--eci=26"], "Grüße, Ελλάδα €"), [("QRCode", "Grüße, Ελλάδα €")], False, {"module": 3, "quiet": 4}),
-    ("qr-v10-M-rot90.png", ("zint", ["-b", "58", "--secure=2", "--vers=10"], "Rotated QR code version 10 with medium error correction level"), [("QRCode", "Rotated QR code version 10 with medium error correction level")], False, {"module": 3, "quiet": 4, "turn": 90}),
-    ("qr-rot23.png", ("bwip", {"bcid": "qrcode", "text": "turned by 23 degrees", "eclevel": "M"}), [("QRCode", "turned by 23 degrees")], False, {"module": 4, "quiet": 4, "angle": 23}),
-    ("qr-photo-keystone.png", ("zint", ["-b", "58", "--secure=2"], "photo-like perspective render"), [("QRCode", "photo-like perspective render")], False,
-     {"module": 5, "quiet": 4, "persp": (0.08, 0.05, -0.04, 0.12, -0.10, -0.02, 0.05, -0.06), "blur_radius": 1, "sigma": 8, "shade": (120, 255), "seed": 7}),
-    # Micro QR Code
-    ("microqr-m1.png", ("zint", ["-b", "97", "--vers=1"], "12345"), [("MicroQRCode", "12345")], False, {"module": 5, "quiet": 2}),
-    ("microqr-m2-L.png", ("zint", ["-b", "97", "--vers=2", "--secure=1"], "AB-123"), [("MicroQRCode", "AB-123")], False, {"module": 5, "quiet": 2}),
-    ("microqr-m4-bwip.png", ("bwip", {"bcid": "microqrcode", "text": "micro-qr bytes", "version": "M4"}), [("MicroQRCode", "micro-qr bytes")], False, {"module": 4, "quiet": 2}),
-    ("microqr-m3-M-rot270.png", ("zint", ["-b", "97", "--vers=3", "--secure=2"], "M3-270"), [("MicroQRCode", "M3-270")], False, {"module": 4, "quiet": 2, "turn": 270}),
-    ("microqr-photo-keystone.png", ("zint", ["-b", "97", "--vers=4"], "micro QR photo"), [("MicroQRCode", "micro QR photo")], False,
-     {"module": 6, "quiet": 3, "persp": (0.06, 0.03, -0.03, 0.08, -0.07, -0.02, 0.04, -0.05), "blur_radius": 1, "sigma": 6, "shade": (130, 255), "seed": 11}),
-    # rMQR Code
-    ("rmqr-r11x43.png", ("bwip", {"bcid": "rectangularmicroqrcode", "text": "RMQR 123", "version": "R11x43"}), [("rMQRCode", "RMQR 123")], False, {"module": 4, "quiet": 2}),
-    ("rmqr-zint.png", ("zint", ["-b", "145"], "rectangular micro QR 2"), [("rMQRCode", "rectangular micro QR 2")], False, {"module": 4, "quiet": 2}),
-    ("rmqr-rot90.png", ("zint", ["-b", "145"], "rMQR quarter turn 0123456789"), [("rMQRCode", "rMQR quarter turn 0123456789")], False, {"module": 4, "quiet": 2, "turn": 90}),
-    ("rmqr-angle7.png", ("zint", ["-b", "145"], "rMQR turned 7 degrees"), [("rMQRCode", "rMQR turned 7 degrees")], False, {"module": 5, "quiet": 3, "angle": -7}),
-    # Data Matrix
-    ("dm-square-zint.png", ("zint", ["-b", "71", "--square"], "Symbra Data Matrix 2026"), [("DataMatrix", "Symbra Data Matrix 2026")], False, {"module": 4, "quiet": 2}),
-    ("dm-rect-bwip.png", ("bwip", {"bcid": "datamatrixrectangular", "text": "RECT-DM 12345"}), [("DataMatrix", "RECT-DM 12345")], False, {"module": 4, "quiet": 2}),
-    ("dm-gs1.png", ("zint", ["-b", "71", "--gs1", "--gs1parens", "--square"], "(01)09501101530003(17)270101(10)LOT42"), [("DataMatrix", "(01)09501101530003(17)270101(10)LOT42")], False, {"module": 3, "quiet": 2}),
-    ("dm-dmre-zint.png", ("zint", ["-b", "71", "--dmre", "--vers=40"], "DMRE 20x36 extension"), [("DataMatrix", "DMRE 20x36 extension")], False, {"module": 4, "quiet": 2}),
-    ("dm-rot90.png", ("zint", ["-b", "71", "--vers=10"], "Data Matrix turned by a quarter, 32x32"), [("DataMatrix", "Data Matrix turned by a quarter, 32x32")], False, {"module": 3, "quiet": 2, "turn": 90}),
-    ("dm-tilt-noisy.png", ("bwip", {"bcid": "datamatrix", "text": "tilted 9 degrees with noise"}), [("DataMatrix", "tilted 9 degrees with noise")], False,
-     {"module": 5, "quiet": 3, "angle": 9, "blur_radius": 1, "sigma": 10, "shade": (140, 255), "seed": 5}),
-    # PDF417
-    ("pdf417-normal.png", ("zint", ["-b", "55"], "PDF417 sample: normal symbol, 2026"), [("PDF417", "PDF417 sample: normal symbol, 2026")], False, {"module": 2, "quiet": 4}),
-    ("pdf417-compact-bwip.png", ("bwip", {"bcid": "pdf417compact", "text": "compact PDF417 4711"}), [("PDF417", "compact PDF417 4711")], False, {"module": 3, "quiet": 4}),
-    ("pdf417-macro.png", ("zint", ["-b", "55", "--structapp=2,3,17"], "macro PDF417 part two of three"), [("PDF417", "macro PDF417 part two of three")], False, {"module": 2, "quiet": 4}),
-    ("pdf417-rot90-bwip.png", ("bwip", {"bcid": "pdf417", "text": "turned a quarter: 90 degrees"}), [("PDF417", "turned a quarter: 90 degrees")], False, {"module": 2, "quiet": 4, "turn": 90}),
-    ("pdf417-tilt7-noisy.png", ("zint", ["-b", "55"], "tilted 7 degrees, noise 0123456789"), [("PDF417", "tilted 7 degrees, noise 0123456789")], False,
-     {"module": 2, "quiet": 4, "angle": 7, "blur_radius": 1, "sigma": 6, "shade": (140, 255), "seed": 3}),
-    # Aztec
-    ("aztec-compact.png", ("zint", ["-b", "92"], "Symbra Aztec compact"), [("Aztec", "Symbra Aztec compact")], False, {"module": 4, "quiet": 3}),
-    ("aztec-full-bwip.png", ("bwip", {"bcid": "azteccode", "text": "Full-range Aztec symbol from bwip-js, 0123456789", "format": "full"}), [("Aztec", "Full-range Aztec symbol from bwip-js, 0123456789")], False, {"module": 3, "quiet": 3}),
-    ("aztec-rune.png", ("zint", ["-b", "128"], "42"), [("Aztec", "042")], False, {"module": 5, "quiet": 3}),
-    ("aztec-full-rot90.png", ("zint", ["-b", "92", "--vers=6"], "quarter turn: Aztec 2 layers"), [("Aztec", "quarter turn: Aztec 2 layers")], False, {"module": 4, "quiet": 3, "turn": 90}),
-    ("aztec-tilted-photo.png", ("bwip", {"bcid": "azteccode", "text": "tilted Aztec, blur and noise"}), [("Aztec", "tilted Aztec, blur and noise")], False,
-     {"module": 4, "quiet": 2, "angle": 11, "persp": (0.05, 0.03, -0.03, 0.06, -0.06, -0.02, 0.03, -0.04), "blur_radius": 1, "sigma": 5, "shade": (130, 255), "seed": 13}),
-]
 
-# Several symbols in one image: (file, [(encoder, symbols, linear, options)], placed left to right)
-COMPOSITES = [
-    ("multi-code128-qr.png", [
-        (("zint", ["-b", "20"], "first symbol"), [("Code128", "first symbol")], True, {"module": 2}),
-        (("zint", ["-b", "58", "--secure=2"], "second symbol"), [("QRCode", "second symbol")], False, {"module": 3, "quiet": 4}),
-        (("bwip", {"bcid": "code128", "text": "THIRD 3"}), [("Code128", "THIRD 3")], True, {"module": 2, "turn": 90}),
-    ]),
-]
+@dataclass(frozen=True)
+class Zint:
+    """The zint command line `args` on `text`."""
 
-# Images without any symbol: (file, generator)
+    args: list
+    text: str
+
+
+@dataclass(frozen=True)
+class Bwip:
+    """bwip-js toBuffer() with these options."""
+
+    options: dict
+
+
+@dataclass(frozen=True)
+class Symbol:
+    """One symbol of an image: the encoder call, what the reader gives back as [(format, text)] (the library's
+    format name and Result::text() in the default text mode), whether the symbol is reduced to one row of
+    modules (linear), and the options of render()."""
+
+    encoder: Zint | Bwip
+    expect: list
+    linear: bool = False
+    render: dict = field(default_factory=dict)
+
+
+@dataclass(frozen=True)
+class Sample:
+    """One image of the set: its symbols placed left to right (20 pixels apart), each reduced to its module
+    grid and drawn again; with `maxicode` the encoder's own render of the one symbol is used instead (see
+    maxicode_rows()); with `generator` an image without any symbol."""
+
+    file: str
+    symbols: list = field(default_factory=list)
+    maxicode: bool = False
+    generator: Callable | None = None
+
+    def expected(self):
+        return [{"format": f, "text": t} for s in self.symbols for f, t in s.expect]
 
 
 def negative_noise():
@@ -474,19 +403,15 @@ def negative_noise():
     return [[rnd.randrange(256) for _ in range(240)] for _ in range(180)]
 
 
-# MaxiCode: hexagonal modules cannot be reduced to a square grid, so the encoder's own render is used
-# (cropped to the symbol, with a new quiet zone), then blurred or noised.
-# Each entry: file, encoder call, expected symbols, options of maxicode_rows().
-MAXICODES = [
-    ("maxicode-mode2-zint.png", ("zint", ["-b", "57", "--mode=2", "--primary=152382802840001", "--scale=0.5"], "Parcel 1Z0000 4951"),
-     [("MaxiCode", "152382802<GS>840<GS>001<GS>Parcel 1Z0000 4951")], {"quiet": 12}),
-    ("maxicode-mode3-bwip.png", ("bwip", {"bcid": "maxicode", "text": "B1050^029056^029999^029Colis bwip", "mode": 3, "parse": True}),
-     [("MaxiCode", "B1050 <GS>056<GS>999<GS>Colis bwip")], {"quiet": 10}),
-    ("maxicode-mode4-noisy.png", ("zint", ["-b", "57", "--mode=4", "--scale=0.5"], "Noisy background, mode 4"),
-     [("MaxiCode", "Noisy background, mode 4")], {"quiet": 30, "sigma": 9, "seed": 4}),
-    ("maxicode-mode4-bwip-blur.png", ("bwip", {"bcid": "maxicode", "text": "Blurred bwip symbol", "mode": 4, "scale": 2}),
-     [("MaxiCode", "Blurred bwip symbol")], {"quiet": 16, "blur_radius": 1}),
-]
+def negative_stripes():
+    # irregular vertical stripes and a gradient: bar-like but not any symbology
+    rnd = random.Random(5)
+    widths = [rnd.choice([1, 2, 3, 5, 8, 13]) for _ in range(80)]
+    row, dark = [], True
+    for w in widths:
+        row += [30 if dark else 220] * w
+        dark = not dark
+    return [[min(255, v + y) for v in row[:320]] for y in range(120)]
 
 
 def maxicode_rows(png, quiet=10, blur_radius=0, sigma=0, seed=1):
@@ -501,18 +426,402 @@ def maxicode_rows(png, quiet=10, blur_radius=0, sigma=0, seed=1):
     return rows
 
 
-def negative_stripes():
-    # irregular vertical stripes and a gradient: bar-like but not any symbology
-    rnd = random.Random(5)
-    widths = [rnd.choice([1, 2, 3, 5, 8, 13]) for _ in range(80)]
-    row, dark = [], True
-    for w in widths:
-        row += [30 if dark else 220] * w
-        dark = not dark
-    return [[min(255, v + y) for v in row[:320]] for y in range(120)]
+SAMPLES = [
+    # Code 128
+    Sample("code128-setb-bwip.png", [
+        Symbol(Bwip({"bcid": "code128", "text": "Symbra-128 test"}), expect=[("Code128", "Symbra-128 test")],
+               linear=True, render={"module": 3}),
+    ]),
+    Sample("code128-seta-tab.png", [
+        Symbol(Zint(["-b", "20", "--esc"], "TAB\\tSEP"), expect=[("Code128", "TAB\tSEP")], linear=True,
+               render={"module": 3}),
+    ]),
+    Sample("code128-setc.png", [
+        Symbol(Zint(["-b", "20"], "12345678901234"), expect=[("Code128", "12345678901234")], linear=True,
+               render={"module": 2}),
+    ]),
+    Sample("code128-mixed-bwip.png", [
+        Symbol(Bwip({"bcid": "code128", "text": "Order 4711-0815 ok"}), expect=[("Code128", "Order 4711-0815 ok")],
+               linear=True, render={"module": 4}),
+    ]),
+    Sample("code128-gs1.png", [
+        Symbol(Zint(["-b", "16", "--gs1parens"], "(01)09521234543213(10)ABC123"),
+               expect=[("Code128", "(01)09521234543213(10)ABC123")], linear=True, render={"module": 3}),
+    ]),
+    Sample("code128-gs1-bwip.png", [
+        Symbol(Bwip({"bcid": "gs1-128", "text": "(01)09521234543213(17)271231"}),
+               expect=[("Code128", "(01)09521234543213(17)271231")], linear=True, render={"module": 2}),
+    ]),
+    Sample("code128-rot90.png", [
+        Symbol(Zint(["-b", "20"], "ROT90-code128"), expect=[("Code128", "ROT90-code128")], linear=True,
+               render={"module": 3, "turn": 90}),
+    ]),
+    Sample("code128-rot180.png", [
+        Symbol(Zint(["-b", "20"], "upside down 180"), expect=[("Code128", "upside down 180")], linear=True,
+               render={"module": 3, "turn": 180}),
+    ]),
+    Sample("code128-rot270.png", [
+        Symbol(Bwip({"bcid": "code128", "text": "ROT270 bwip"}), expect=[("Code128", "ROT270 bwip")], linear=True,
+               render={"module": 3, "turn": 270}),
+    ]),
+    Sample("code128-tilt7.png", [
+        Symbol(Zint(["-b", "20"], "tilted 7 deg"), expect=[("Code128", "tilted 7 deg")], linear=True,
+               render={"module": 4, "angle": 7}),
+    ]),
+    Sample("code128-noisy.png", [
+        Symbol(Zint(["-b", "20"], "noise+blur 2024"), expect=[("Code128", "noise+blur 2024")], linear=True,
+               render={"module": 3, "blur_radius": 1, "sigma": 12, "shade": (150, 255)}),
+    ]),
+    # EAN-13, EAN-8, UPC-A, UPC-E (add-ons are printed but not read with the default add-on policy Skip)
+    Sample("ean13-addon5.png", [
+        Symbol(Zint(["-b", "13"], "4006381333931+52495"), expect=[("EAN-13", "4006381333931")], linear=True,
+               render={"module": 3}),
+    ]),
+    Sample("ean13-addon2-bwip-rot90.png", [
+        Symbol(Bwip({"bcid": "ean13", "text": "5901234123457 12"}), expect=[("EAN-13", "5901234123457")], linear=True,
+               render={"module": 3, "turn": 90, "angle": 2}),
+    ]),
+    Sample("ean13-tilt-noisy.png", [
+        Symbol(Zint(["-b", "13"], "9780201379624"), expect=[("EAN-13", "9780201379624")], linear=True,
+               render={"module": 3, "bar_height": 20, "angle": 5, "blur_radius": 1, "sigma": 8, "shade": (140, 255), "seed": 3}),
+    ]),
+    Sample("ean8-bwip.png", [
+        Symbol(Bwip({"bcid": "ean8", "text": "96385074"}), expect=[("EAN-8", "96385074")], linear=True,
+               render={"module": 3}),
+    ]),
+    Sample("ean8-rot180.png", [
+        Symbol(Zint(["-b", "13"], "5512345"), expect=[("EAN-8", "55123457")], linear=True,
+               render={"module": 3, "turn": 180}),
+    ]),
+    Sample("upca-addon2.png", [
+        Symbol(Zint(["-b", "34"], "03600029145+07"), expect=[("UPC-A", "036000291452")], linear=True,
+               render={"module": 3}),
+    ]),
+    Sample("upca-bwip-tilt.png", [
+        Symbol(Bwip({"bcid": "upca", "text": "725272730706"}), expect=[("UPC-A", "725272730706")], linear=True,
+               render={"module": 3, "angle": -4, "sigma": 8, "seed": 5}),
+    ]),
+    Sample("upce.png", [
+        Symbol(Zint(["-b", "37"], "0123456"), expect=[("UPC-E", "01234565")], linear=True, render={"module": 3}),
+    ]),
+    Sample("upce-ns1-bwip-rot270.png", [
+        Symbol(Bwip({"bcid": "upce", "text": "11234538"}), expect=[("UPC-E", "11234538")], linear=True,
+               render={"module": 4, "turn": 270}),
+    ]),
+    # Code 39
+    Sample("code39-plain.png", [
+        Symbol(Zint(["-b", "8"], "CODE39 TEST-1"), expect=[("Code39", "CODE39 TEST-1")], linear=True,
+               render={"module": 3}),
+    ]),
+    Sample("code39-check.png", [
+        Symbol(Zint(["-b", "8", "--vers=1"], "ABC123"), expect=[("Code39", "ABC123$")], linear=True,
+               render={"module": 2}),
+    ]),
+    Sample("code39-fullascii-bwip.png", [
+        Symbol(Bwip({"bcid": "code39ext", "text": "Full ASCII: a+b"}), expect=[("Code39", "Full ASCII: a+b")],
+               linear=True, render={"module": 2}),
+    ]),
+    Sample("code39-rot90.png", [
+        Symbol(Bwip({"bcid": "code39", "text": "TURNED 90"}), expect=[("Code39", "TURNED 90")], linear=True,
+               render={"module": 3, "turn": 90}),
+    ]),
+    Sample("code39-tilt5-noisy.png", [
+        Symbol(Zint(["-b", "8"], "NOISY"), expect=[("Code39", "NOISY")], linear=True,
+               render={"module": 3, "bar_height": 20, "angle": -5, "blur_radius": 1, "sigma": 6, "shade": (160, 255)}),
+    ]),
+    # Code 93
+    Sample("code93-plain.png", [
+        Symbol(Zint(["-b", "25"], "CODE 93-X"), expect=[("Code93", "CODE 93-X")], linear=True, render={"module": 3}),
+    ]),
+    Sample("code93-fullascii-bwip.png", [
+        Symbol(Bwip({"bcid": "code93ext", "text": "Hello, World!", "includecheck": True}),
+               expect=[("Code93", "Hello, World!")], linear=True, render={"module": 2}),
+    ]),
+    Sample("code93-rot270.png", [
+        Symbol(Zint(["-b", "25"], "Turned 270"), expect=[("Code93", "Turned 270")], linear=True,
+               render={"module": 3, "turn": 270}),
+    ]),
+    Sample("code93-tilt5-noisy.png", [
+        Symbol(Bwip({"bcid": "code93", "text": "NOISY93", "includecheck": True}), expect=[("Code93", "NOISY93")],
+               linear=True,
+               render={"module": 3, "bar_height": 16, "angle": 5, "blur_radius": 1, "sigma": 6, "shade": (160, 255)}),
+    ]),
+    # Codabar (start and stop characters are kept in the text)
+    Sample("codabar-plain.png", [
+        Symbol(Zint(["-b", "18"], "A40156B"), expect=[("Codabar", "A40156B")], linear=True, render={"module": 3}),
+    ]),
+    Sample("codabar-bwip.png", [
+        Symbol(Bwip({"bcid": "rationalizedCodabar", "text": "C12-34$56:78D"}), expect=[("Codabar", "C12-34$56:78D")],
+               linear=True, render={"module": 2}),
+    ]),
+    Sample("codabar-rot180.png", [
+        Symbol(Zint(["-b", "18"], "D31/7+.5C"), expect=[("Codabar", "D31/7+.5C")], linear=True,
+               render={"module": 3, "turn": 180}),
+    ]),
+    Sample("codabar-tilt8-noisy.png", [
+        Symbol(Zint(["-b", "18"], "B9876543A"), expect=[("Codabar", "B9876543A")], linear=True,
+               render={"module": 3, "bar_height": 16, "angle": 8, "blur_radius": 1, "sigma": 6, "shade": (160, 255)}),
+    ]),
+    # ITF (ITF-14 drawn with its bearer box as a two-dimensional grid)
+    Sample("itf-plain.png", [
+        Symbol(Zint(["-b", "3"], "12345678"), expect=[("ITF", "12345678")], linear=True, render={"module": 3}),
+    ]),
+    Sample("itf-bwip.png", [
+        Symbol(Bwip({"bcid": "interleaved2of5", "text": "0246813579"}), expect=[("ITF", "0246813579")], linear=True,
+               render={"module": 2}),
+    ]),
+    Sample("itf14-bearer.png", [
+        Symbol(Zint(["-b", "89"], "1540014128876"), expect=[("ITF", "15400141288763")],
+               render={"module": 2, "quiet": 6}),
+    ]),
+    Sample("itf14-bearer-bwip-rot90.png", [
+        Symbol(Bwip({"bcid": "itf14", "text": "0001234560001"}), expect=[("ITF", "00012345600012")],
+               render={"module": 2, "quiet": 6, "turn": 90}),
+    ]),
+    Sample("itf-tilt7-noisy.png", [
+        Symbol(Zint(["-b", "3"], "9081726354"), expect=[("ITF", "9081726354")], linear=True,
+               render={"module": 3, "bar_height": 16, "angle": -7, "blur_radius": 1, "sigma": 6, "shade": (160, 255)}),
+    ]),
+    # DataBar, DataBar Expanded, DataBar Limited
+    Sample("databar-omni.png", [
+        Symbol(Zint(["-b", "29"], "0123456789012"), expect=[("DataBar", "01234567890128")], linear=True,
+               render={"module": 3}),
+    ]),
+    Sample("databar-stacked-rot90.png", [
+        Symbol(Zint(["-b", "79"], "0987654321098"), expect=[("DataBar", "09876543210982")],
+               render={"module": 3, "quiet": 6, "turn": 90}),
+    ]),
+    Sample("databar-stackedomni-bwip.png", [
+        Symbol(Bwip({"bcid": "databarstackedomni", "text": "(01)09521234543213"}),
+               expect=[("DataBar", "09521234543213")], render={"module": 2, "quiet": 6}),
+    ]),
+    Sample("databar-tilt6-noisy.png", [
+        Symbol(Bwip({"bcid": "databaromni", "text": "(01)00012345678905"}), expect=[("DataBar", "00012345678905")],
+               linear=True, render={"module": 3, "angle": 6, "blur_radius": 1, "sigma": 8}),
+    ]),
+    Sample("databarexp-row.png", [
+        Symbol(Zint(["-b", "31"], "[01]98898765432106[3202]012345[15]991231"),
+               expect=[("DataBarExpanded", "(01)98898765432106(3202)012345(15)991231")], linear=True,
+               render={"module": 2}),
+    ]),
+    Sample("databarexp-stacked-bwip.png", [
+        Symbol(Bwip({"bcid": "databarexpandedstacked", "text": "(01)09521234543213(17)271231(10)LOT42", "segments": 4}),
+               expect=[("DataBarExpanded", "(01)09521234543213(17)271231(10)LOT42")], render={"module": 2, "quiet": 6}),
+    ]),
+    Sample("databarexp-rot180-noisy.png", [
+        Symbol(Zint(["-b", "31"], "[01]09521234543213[3103]001750"),
+               expect=[("DataBarExpanded", "(01)09521234543213(3103)001750")], linear=True,
+               render={"module": 2, "turn": 180, "sigma": 8, "shade": (150, 255)}),
+    ]),
+    Sample("databarltd.png", [
+        Symbol(Zint(["-b", "30"], "1987654321098"), expect=[("DataBarLimited", "0119876543210989")], linear=True,
+               render={"module": 3}),
+    ]),
+    Sample("databarltd-rot270-bwip.png", [
+        Symbol(Bwip({"bcid": "databarlimited", "text": "(01)01234567890128"}),
+               expect=[("DataBarLimited", "0101234567890128")], linear=True, render={"module": 3, "turn": 270}),
+    ]),
+    Sample("databarltd-tilt5.png", [
+        Symbol(Zint(["-b", "30"], "0000123456789"), expect=[("DataBarLimited", "0100001234567895")], linear=True,
+               render={"module": 4, "angle": -5, "blur_radius": 1}),
+    ]),
+    # QR Code
+    Sample("qr-v1-L-numeric.png", [
+        Symbol(Zint(["-b", "58", "--secure=1", "--vers=1"], "0123456789012345"),
+               expect=[("QRCode", "0123456789012345")], render={"module": 4, "quiet": 4}),
+    ]),
+    Sample("qr-v2-M-alnum.png", [
+        Symbol(Zint(["-b", "58", "--secure=2", "--vers=2"], "HELLO SYMBRA $%*+-./:"),
+               expect=[("QRCode", "HELLO SYMBRA $%*+-./:")], render={"module": 4, "quiet": 4}),
+    ]),
+    Sample("qr-v5-Q-byte-bwip.png", [
+        Symbol(Bwip({"bcid": "qrcode", "text": "https://example.com/symbra?q=reader&v=5", "eclevel": "Q", "version": "5"}),
+               expect=[("QRCode", "https://example.com/symbra?q=reader&v=5")], render={"module": 3, "quiet": 4}),
+    ]),
+    Sample("qr-v7-H-kanji.png", [
+        Symbol(Zint(["-b", "58", "--secure=4", "--vers=7"], "東京都千代田区"), expect=[("QRCode", "東京都千代田区")],
+               render={"module": 3, "quiet": 4}),
+    ]),
+    Sample("qr-eci-utf8.png", [
+        Symbol(Zint(["-b", "58", "--eci=26"], "Grüße, Ελλάδα €"), expect=[("QRCode", "Grüße, Ελλάδα €")],
+               render={"module": 3, "quiet": 4}),
+    ]),
+    Sample("qr-v10-M-rot90.png", [
+        Symbol(Zint(["-b", "58", "--secure=2", "--vers=10"], "Rotated QR code version 10 with medium error correction level"),
+               expect=[("QRCode", "Rotated QR code version 10 with medium error correction level")],
+               render={"module": 3, "quiet": 4, "turn": 90}),
+    ]),
+    Sample("qr-rot23.png", [
+        Symbol(Bwip({"bcid": "qrcode", "text": "turned by 23 degrees", "eclevel": "M"}),
+               expect=[("QRCode", "turned by 23 degrees")], render={"module": 4, "quiet": 4, "angle": 23}),
+    ]),
+    Sample("qr-photo-perspective.png", [
+        Symbol(Zint(["-b", "58", "--secure=2"], "photo-like perspective render"),
+               expect=[("QRCode", "photo-like perspective render")],
+               render={"module": 5, "quiet": 4, "persp": (0.08, 0.05, -0.04, 0.12, -0.1, -0.02, 0.05, -0.06), "blur_radius": 1, "sigma": 8, "shade": (120, 255), "seed": 7}),
+    ]),
+    # Micro QR Code
+    Sample("microqr-m1.png", [
+        Symbol(Zint(["-b", "97", "--vers=1"], "12345"), expect=[("MicroQRCode", "12345")],
+               render={"module": 5, "quiet": 2}),
+    ]),
+    Sample("microqr-m2-L.png", [
+        Symbol(Zint(["-b", "97", "--vers=2", "--secure=1"], "AB-123"), expect=[("MicroQRCode", "AB-123")],
+               render={"module": 5, "quiet": 2}),
+    ]),
+    Sample("microqr-m4-bwip.png", [
+        Symbol(Bwip({"bcid": "microqrcode", "text": "micro-qr bytes", "version": "M4"}),
+               expect=[("MicroQRCode", "micro-qr bytes")], render={"module": 4, "quiet": 2}),
+    ]),
+    Sample("microqr-m3-M-rot270.png", [
+        Symbol(Zint(["-b", "97", "--vers=3", "--secure=2"], "M3-270"), expect=[("MicroQRCode", "M3-270")],
+               render={"module": 4, "quiet": 2, "turn": 270}),
+    ]),
+    Sample("microqr-photo-perspective.png", [
+        Symbol(Zint(["-b", "97", "--vers=4"], "micro QR photo"), expect=[("MicroQRCode", "micro QR photo")],
+               render={"module": 6, "quiet": 3, "persp": (0.06, 0.03, -0.03, 0.08, -0.07, -0.02, 0.04, -0.05), "blur_radius": 1, "sigma": 6, "shade": (130, 255), "seed": 11}),
+    ]),
+    # rMQR Code
+    Sample("rmqr-r11x43.png", [
+        Symbol(Bwip({"bcid": "rectangularmicroqrcode", "text": "RMQR 123", "version": "R11x43"}),
+               expect=[("rMQRCode", "RMQR 123")], render={"module": 4, "quiet": 2}),
+    ]),
+    Sample("rmqr-zint.png", [
+        Symbol(Zint(["-b", "145"], "rectangular micro QR 2"), expect=[("rMQRCode", "rectangular micro QR 2")],
+               render={"module": 4, "quiet": 2}),
+    ]),
+    Sample("rmqr-rot90.png", [
+        Symbol(Zint(["-b", "145"], "rMQR quarter turn 0123456789"),
+               expect=[("rMQRCode", "rMQR quarter turn 0123456789")], render={"module": 4, "quiet": 2, "turn": 90}),
+    ]),
+    Sample("rmqr-angle7.png", [
+        Symbol(Zint(["-b", "145"], "rMQR turned 7 degrees"), expect=[("rMQRCode", "rMQR turned 7 degrees")],
+               render={"module": 5, "quiet": 3, "angle": -7}),
+    ]),
+    # Data Matrix
+    Sample("dm-square-zint.png", [
+        Symbol(Zint(["-b", "71", "--square"], "Symbra Data Matrix 2026"),
+               expect=[("DataMatrix", "Symbra Data Matrix 2026")], render={"module": 4, "quiet": 2}),
+    ]),
+    Sample("dm-rect-bwip.png", [
+        Symbol(Bwip({"bcid": "datamatrixrectangular", "text": "RECT-DM 12345"}),
+               expect=[("DataMatrix", "RECT-DM 12345")], render={"module": 4, "quiet": 2}),
+    ]),
+    Sample("dm-gs1.png", [
+        Symbol(Zint(["-b", "71", "--gs1", "--gs1parens", "--square"], "(01)09501101530003(17)270101(10)LOT42"),
+               expect=[("DataMatrix", "(01)09501101530003(17)270101(10)LOT42")], render={"module": 3, "quiet": 2}),
+    ]),
+    Sample("dm-dmre-zint.png", [
+        Symbol(Zint(["-b", "71", "--dmre", "--vers=40"], "DMRE 20x36 extension"),
+               expect=[("DataMatrix", "DMRE 20x36 extension")], render={"module": 4, "quiet": 2}),
+    ]),
+    Sample("dm-rot90.png", [
+        Symbol(Zint(["-b", "71", "--vers=10"], "Data Matrix turned by a quarter, 32x32"),
+               expect=[("DataMatrix", "Data Matrix turned by a quarter, 32x32")],
+               render={"module": 3, "quiet": 2, "turn": 90}),
+    ]),
+    Sample("dm-tilt-noisy.png", [
+        Symbol(Bwip({"bcid": "datamatrix", "text": "tilted 9 degrees with noise"}),
+               expect=[("DataMatrix", "tilted 9 degrees with noise")],
+               render={"module": 5, "quiet": 3, "angle": 9, "blur_radius": 1, "sigma": 10, "shade": (140, 255), "seed": 5}),
+    ]),
+    # PDF417
+    Sample("pdf417-normal.png", [
+        Symbol(Zint(["-b", "55"], "PDF417 sample: normal symbol, 2026"),
+               expect=[("PDF417", "PDF417 sample: normal symbol, 2026")], render={"module": 2, "quiet": 4}),
+    ]),
+    Sample("pdf417-compact-bwip.png", [
+        Symbol(Bwip({"bcid": "pdf417compact", "text": "compact PDF417 4711"}),
+               expect=[("PDF417", "compact PDF417 4711")], render={"module": 3, "quiet": 4}),
+    ]),
+    Sample("pdf417-macro.png", [
+        Symbol(Zint(["-b", "55", "--structapp=2,3,17"], "macro PDF417 part two of three"),
+               expect=[("PDF417", "macro PDF417 part two of three")], render={"module": 2, "quiet": 4}),
+    ]),
+    Sample("pdf417-rot90-bwip.png", [
+        Symbol(Bwip({"bcid": "pdf417", "text": "turned a quarter: 90 degrees"}),
+               expect=[("PDF417", "turned a quarter: 90 degrees")], render={"module": 2, "quiet": 4, "turn": 90}),
+    ]),
+    Sample("pdf417-tilt7-noisy.png", [
+        Symbol(Zint(["-b", "55"], "tilted 7 degrees, noise 0123456789"),
+               expect=[("PDF417", "tilted 7 degrees, noise 0123456789")],
+               render={"module": 2, "quiet": 4, "angle": 7, "blur_radius": 1, "sigma": 6, "shade": (140, 255), "seed": 3}),
+    ]),
+    # Aztec
+    Sample("aztec-compact.png", [
+        Symbol(Zint(["-b", "92"], "Symbra Aztec compact"), expect=[("Aztec", "Symbra Aztec compact")],
+               render={"module": 4, "quiet": 3}),
+    ]),
+    Sample("aztec-full-bwip.png", [
+        Symbol(Bwip({"bcid": "azteccode", "text": "Full-range Aztec symbol from bwip-js, 0123456789", "format": "full"}),
+               expect=[("Aztec", "Full-range Aztec symbol from bwip-js, 0123456789")], render={"module": 3, "quiet": 3}),
+    ]),
+    Sample("aztec-rune.png", [
+        Symbol(Zint(["-b", "128"], "42"), expect=[("Aztec", "042")], render={"module": 5, "quiet": 3}),
+    ]),
+    Sample("aztec-full-rot90.png", [
+        Symbol(Zint(["-b", "92", "--vers=6"], "quarter turn: Aztec 2 layers"),
+               expect=[("Aztec", "quarter turn: Aztec 2 layers")], render={"module": 4, "quiet": 3, "turn": 90}),
+    ]),
+    Sample("aztec-tilted-photo.png", [
+        Symbol(Bwip({"bcid": "azteccode", "text": "tilted Aztec, blur and noise"}),
+               expect=[("Aztec", "tilted Aztec, blur and noise")],
+               render={"module": 4, "quiet": 2, "angle": 11, "persp": (0.05, 0.03, -0.03, 0.06, -0.06, -0.02, 0.03, -0.04), "blur_radius": 1, "sigma": 5, "shade": (130, 255), "seed": 13}),
+    ]),
+    # Several symbols in one image, placed left to right
+    Sample("multi-code128-qr.png", [
+        Symbol(Zint(["-b", "20"], "first symbol"), expect=[("Code128", "first symbol")], linear=True,
+               render={"module": 2}),
+        Symbol(Zint(["-b", "58", "--secure=2"], "second symbol"), expect=[("QRCode", "second symbol")],
+               render={"module": 3, "quiet": 4}),
+        Symbol(Bwip({"bcid": "code128", "text": "THIRD 3"}), expect=[("Code128", "THIRD 3")], linear=True,
+               render={"module": 2, "turn": 90}),
+    ]),
+    # MaxiCode: hexagonal modules cannot be reduced to a square grid, so the encoder's own render is used
+    # (cropped to the symbol, with a new quiet zone), then blurred or noised: `render` holds the options of
+    # maxicode_rows().
+    Sample("maxicode-mode2-zint.png", [
+        Symbol(Zint(["-b", "57", "--mode=2", "--primary=152382802840001", "--scale=0.5"], "Parcel 1Z0000 4951"),
+               expect=[("MaxiCode", "152382802<GS>840<GS>001<GS>Parcel 1Z0000 4951")], render={"quiet": 12}),
+    ], maxicode=True),
+    Sample("maxicode-mode3-bwip.png", [
+        Symbol(Bwip({"bcid": "maxicode", "text": "B1050^029056^029999^029Colis bwip", "mode": 3, "parse": True}),
+               expect=[("MaxiCode", "B1050 <GS>056<GS>999<GS>Colis bwip")], render={"quiet": 10}),
+    ], maxicode=True),
+    Sample("maxicode-mode4-noisy.png", [
+        Symbol(Zint(["-b", "57", "--mode=4", "--scale=0.5"], "Noisy background, mode 4"),
+               expect=[("MaxiCode", "Noisy background, mode 4")], render={"quiet": 30, "sigma": 9, "seed": 4}),
+    ], maxicode=True),
+    Sample("maxicode-mode4-bwip-blur.png", [
+        Symbol(Bwip({"bcid": "maxicode", "text": "Blurred bwip symbol", "mode": 4, "scale": 2}),
+               expect=[("MaxiCode", "Blurred bwip symbol")], render={"quiet": 16, "blur_radius": 1}),
+    ], maxicode=True),
+    # Images without any symbol
+    Sample("none-noise.png", generator=negative_noise),
+    Sample("none-stripes.png", generator=negative_stripes),
+]
 
 
-NEGATIVES = [("none-noise.png", negative_noise), ("none-stripes.png", negative_stripes)]
+def encode(tmp, bwip_dir, encoder):
+    if isinstance(encoder, Zint):
+        return encode_zint(tmp, encoder.args, encoder.text)
+    return encode_bwip(tmp, bwip_dir, encoder.options)
+
+
+def draw(tmp, bwip_dir, sample):
+    """The pixel rows of the sample's image."""
+    if sample.generator:
+        return sample.generator()
+    if sample.maxicode:
+        (symbol,) = sample.symbols
+        return maxicode_rows(encode(tmp, bwip_dir, symbol.encoder), **symbol.render)
+    images = []
+    for symbol in sample.symbols:
+        opts = dict(symbol.render)
+        if symbol.linear:
+            opts.setdefault("bar_height", 30)
+        images.append(render(module_grid(encode(tmp, bwip_dir, symbol.encoder), symbol.linear), **opts))
+    return images[0] if len(images) == 1 else side_by_side(images, gap=20)
 
 
 def main():
@@ -527,61 +836,19 @@ def main():
     tmp = tempfile.mkdtemp(prefix="symbra-samples-")
     try:
         bwip_dir = args.bwip_dir
-        wanted = (lambda name: name in args.only) if args.only else (lambda name: True)
-        uses_bwip = any(enc[0] == "bwip" and wanted(name) for name, enc, _, _, _ in SAMPLES) or any(
-            enc[0] == "bwip" and wanted(name) for name, parts in COMPOSITES for enc, _, _, _ in parts) or any(
-            enc[0] == "bwip" and wanted(name) for name, enc, _, _ in MAXICODES)
-        if bwip_dir is None and uses_bwip:
+        wanted = [s for s in SAMPLES if not args.only or s.file in args.only]
+        if bwip_dir is None and any(isinstance(sym.encoder, Bwip) for s in wanted for sym in s.symbols):
             bwip_dir = os.path.join(tmp, "npm")
             os.makedirs(bwip_dir)
             subprocess.run(["npm", "install", "--silent", "--prefix", bwip_dir, "bwip-js"], check=True)
-        manifest = []
-        for name, enc, symbols, linear, opts in SAMPLES:
-            if not wanted(name):
-                manifest.append({"file": name, "symbols": [{"format": f, "text": t} for f, t in symbols]})
-                continue
-            if enc[0] == "zint":
-                png = encode_zint(tmp, enc[1], enc[2])
-            else:
-                png = encode_bwip(tmp, bwip_dir, enc[1])
-            grid = module_grid(png, linear)
-            opts = dict(opts)
-            if linear:
-                opts.setdefault("bar_height", 30)
-            rows = render(grid, **opts)
-            png_write(os.path.join(args.out, name), rows)
-            manifest.append({"file": name, "symbols": [{"format": f, "text": t} for f, t in symbols]})
-            print(name, len(rows[0]), "x", len(rows), file=sys.stderr)
-        for name, parts in COMPOSITES:
-            if not wanted(name):
-                manifest.append({"file": name, "symbols": [{"format": f, "text": t} for _, syms, _, _ in parts for f, t in syms]})
-                continue
-            images, symbols = [], []
-            for enc, syms, linear, opts in parts:
-                png = encode_zint(tmp, enc[1], enc[2]) if enc[0] == "zint" else encode_bwip(tmp, bwip_dir, enc[1])
-                opts = dict(opts)
-                if linear:
-                    opts.setdefault("bar_height", 30)
-                images.append(render(module_grid(png, linear), **opts))
-                symbols += syms
-            rows = side_by_side(images, gap=20)
-            png_write(os.path.join(args.out, name), rows)
-            manifest.append({"file": name, "symbols": [{"format": f, "text": t} for f, t in symbols]})
-            print(name, len(rows[0]), "x", len(rows), file=sys.stderr)
-        for name, enc, symbols, opts in MAXICODES:
-            if wanted(name):
-                png = encode_zint(tmp, enc[1], enc[2]) if enc[0] == "zint" else encode_bwip(tmp, bwip_dir, enc[1])
-                rows = maxicode_rows(png, **opts)
-                png_write(os.path.join(args.out, name), rows)
-                print(name, len(rows[0]), "x", len(rows), file=sys.stderr)
-            manifest.append({"file": name, "symbols": [{"format": f, "text": t} for f, t in symbols]})
-        for name, gen in NEGATIVES:
-            if wanted(name):
-                png_write(os.path.join(args.out, name), gen())
-            manifest.append({"file": name, "symbols": []})
+        for sample in wanted:
+            rows = draw(tmp, bwip_dir, sample)
+            png_write(os.path.join(args.out, sample.file), rows)
+            if not sample.generator:
+                print(sample.file, len(rows[0]), "x", len(rows), file=sys.stderr)
         with open(os.path.join(args.out, "manifest.jsonl"), "w", encoding="utf-8") as f:
-            for entry in manifest:
-                f.write(json.dumps(entry, ensure_ascii=False) + "\n")
+            for sample in SAMPLES:
+                f.write(json.dumps({"file": sample.file, "symbols": sample.expected()}, ensure_ascii=False) + "\n")
     finally:
         shutil.rmtree(tmp)
 

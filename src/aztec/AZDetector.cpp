@@ -7,8 +7,8 @@
 #include "GridSampler.h"
 #include "Pattern.h"
 #include "PatternRow.h"
+#include "PerspectiveTransform.h"
 #include "Point.h"
-#include "ProjectiveTransform.h"
 #include "Quadrilateral.h"
 #include "ReedSolomonDecoder.h"
 

@@ -21,12 +21,6 @@ DecoderResult DecodeDetected(const DetectorResult& d)
 	return r;
 }
 
-bool IsAcceptable(const ReaderOptions& opts, const DecoderResult& r)
-{
-	const bool hasError = r.error.kind() != Error::None;
-	return (!r.content.bytes.empty() || (opts.keepInvalid() && hasError)) && (opts.keepInvalid() || !hasError);
-}
-
 } // namespace
 
 Result Reader::decode(const BinaryBitmap& image) const
@@ -49,7 +43,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 	std::vector<Result> res;
 	for (auto& d : Detect(*bits, _opts.pureSymbol(), _opts.searchHard(), maxSymbols)) {
 		auto r = DecodeDetected(d);
-		if (IsAcceptable(_opts, r)) {
+		if (KeepDecoded(r, _opts.keepInvalid())) {
 			res.emplace_back(std::move(r), std::move(d), BarcodeFormat::Aztec);
 			if (maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols) break;
 		}

@@ -4,7 +4,7 @@
 #include "BitMatrixCursor.h"
 #include "GridSampler.h"
 #include "Matrix.h"
-#include "ProjectiveTransform.h"
+#include "PerspectiveTransform.h"
 #include "ResultPoint.h"
 #include "WhiteRectDetector.h"
 #include "datamatrix/DMEdgeTracer.h"

@@ -24,10 +24,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 	std::vector<Result> res;
 	for (auto& candidate : Detect(*bits, _opts.searchHard(), _opts.scanRotated(), _opts.pureSymbol())) {
 		auto r = Decode(candidate.bits());
-		const bool hasError = r.error.kind() != Error::None;
-		const bool keep =
-			r.content.bytes.empty() ? (hasError && _opts.keepInvalid()) : (!hasError || _opts.keepInvalid());
-		if (keep) {
+		if (KeepDecoded(r, _opts.keepInvalid())) {
 			res.emplace_back(std::move(r), std::move(candidate), BarcodeFormat::DataMatrix);
 			if (maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols) break;
 		}

@@ -5,6 +5,8 @@
 namespace Symbra::DataMatrix {
 
 // isRect, data, ec, region width, region height, region count, block data, block ec
+// From the symbol attribute table of ISO/IEC 16022 (ECC 200 sizes); checked by DMVersionTest
+// against the reader's version table.
 const SymbolInfo SYMBOL_SIZES[30] = {
 	{false, 3, 5, 8, 8, 1, 3, 5},
 	{false, 5, 7, 10, 10, 1, 5, 7},

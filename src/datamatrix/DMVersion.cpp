@@ -5,6 +5,9 @@
 namespace Symbra::DataMatrix {
 
 // number, rows, columns, region rows, region columns, ec codewords per block, {block count, data per block} x 2
+// From the symbol attribute tables of ISO/IEC 16022 (ECC 200) and ISO/IEC 21471 (DMRE); checked by
+// DMVersionTest against the size table of DMSymbolInfo.cpp and by DMDecoderTest on symbols written by libdmtx
+// (dmtxwrite).
 const Version VERSION_TABLE[48] = {
 	{1, 10, 10, 8, 8, 5, {{1, 3}, {0, 0}}},         {2, 12, 12, 10, 10, 7, {{1, 5}, {0, 0}}},
 	{3, 14, 14, 12, 12, 10, {{1, 8}, {0, 0}}},      {4, 16, 16, 14, 14, 12, {{1, 12}, {0, 0}}},

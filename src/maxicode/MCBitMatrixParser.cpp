@@ -7,6 +7,8 @@
 namespace Symbra::MaxiCode {
 
 // Module sequence of the symbol: row by row, the data bit each module carries.
+// From the module sequence chart of ISO/IEC 16023; checked by MCDecoderTest (every bit placed once,
+// and symbols written by zint decoded).
 const int MODULE_BIT_INDEX[MATRIX_HEIGHT][MATRIX_WIDTH] = {
 	{121, 120, 127, 126, 133, 132, 139, 138, 145, 144, 151, 150, 157, 156, 163,
 	 162, 169, 168, 175, 174, 181, 180, 187, 186, 193, 192, 199, 198, -2,  -2},

@@ -44,9 +44,6 @@ namespace {
 
 using Results = std::vector<Result>;
 
-// Chebyshev length of a vector.
-int MaxAbsComponent(PointI p) { return std::max(std::abs(p.x), std::abs(p.y)); }
-
 // Widens the position of `dst`, a symbol already seen on other rows, by the row result `src`: its top or
 // bottom edge moves to the row of `src`, whichever is closer.
 void MergeRowPosition(Result& dst, const Result& src, bool rotated)
@@ -54,7 +51,7 @@ void MergeRowPosition(Result& dst, const Result& src, bool rotated)
 	auto pos = dst.position();
 	const auto& add = src.position();
 	const PointI T = pos.topLeft(), B = pos.bottomLeft(), N = add.topLeft();
-	const int dTop = MaxAbsComponent(T - N), dBot = MaxAbsComponent(B - N);
+	const int dTop = maxAbsComponent(T - N), dBot = maxAbsComponent(B - N);
 	bool replaceTop;
 	if (dTop != dBot)
 		replaceTop = dTop < dBot;

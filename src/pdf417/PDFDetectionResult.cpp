@@ -81,8 +81,8 @@ int DetectionResult::adjustRowNumbersByRow()
 {
 	adjustRowNumbersFromBothRI();
 	// Codewords that get no row number from either indicator column are counted twice; only zero matters.
-	const int unadjustedCount = adjustRowNumbersFromLRI();
-	return unadjustedCount + adjustRowNumbersFromRRI();
+	const int unadjustedCount = adjustRowNumbersFromIndicator(_detectionResultColumns.front());
+	return unadjustedCount + adjustRowNumbersFromIndicator(_detectionResultColumns.back());
 }
 
 void DetectionResult::adjustRowNumbersFromBothRI()
@@ -105,40 +105,17 @@ void DetectionResult::adjustRowNumbersFromBothRI()
 	}
 }
 
-int DetectionResult::adjustRowNumbersFromRRI()
+int DetectionResult::adjustRowNumbersFromIndicator(const Nullable<DetectionResultColumn>& indicator)
 {
-	auto& right = _detectionResultColumns.back();
-	if (!right) return 0;
+	if (!indicator) return 0;
 	int unadjustedCount = 0;
-	const auto& codewords = right->allCodewords();
+	const auto& codewords = indicator->allCodewords();
 	const int last = static_cast<int>(_detectionResultColumns.size()) - 1;
 	for (int row = 0; row < static_cast<int>(codewords.size()); ++row) {
 		if (!codewords[row]) continue;
 		const int rowIndicatorRowNumber = codewords[row]->rowNumber();
 		int invalidRowCounts = 0;
-		for (int barcodeColumn = 1; barcodeColumn < last && invalidRowCounts < ADJUST_ROW_NUMBER_SKIP;
-			 ++barcodeColumn) {
-			if (!_detectionResultColumns[barcodeColumn]) continue;
-			auto* cell = CellAt(_detectionResultColumns[barcodeColumn]->allCodewords(), row);
-			if (!cell || !*cell) continue;
-			invalidRowCounts = AdjustRowNumberIfValid(rowIndicatorRowNumber, invalidRowCounts, **cell);
-			if (!(*cell)->hasValidRowNumber()) ++unadjustedCount;
-		}
-	}
-	return unadjustedCount;
-}
-
-int DetectionResult::adjustRowNumbersFromLRI()
-{
-	auto& left = _detectionResultColumns.front();
-	if (!left) return 0;
-	int unadjustedCount = 0;
-	const auto& codewords = left->allCodewords();
-	const int last = static_cast<int>(_detectionResultColumns.size()) - 1;
-	for (int row = 0; row < static_cast<int>(codewords.size()); ++row) {
-		if (!codewords[row]) continue;
-		const int rowIndicatorRowNumber = codewords[row]->rowNumber();
-		int invalidRowCounts = 0;
+		// Both indicators hand their row numbers to the data columns from the first data column on.
 		for (int barcodeColumn = 1; barcodeColumn < last && invalidRowCounts < ADJUST_ROW_NUMBER_SKIP;
 			 ++barcodeColumn) {
 			if (!_detectionResultColumns[barcodeColumn]) continue;

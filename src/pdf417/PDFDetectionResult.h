@@ -47,8 +47,9 @@ private:
 	int adjustRowNumbers();
 	int adjustRowNumbersByRow();
 	void adjustRowNumbersFromBothRI();
-	int adjustRowNumbersFromRRI();
-	int adjustRowNumbersFromLRI();
+	/// Gives the data codewords of each image row the row number of the left or right indicator's codeword on that
+	/// row; returns how many codewords are still without a valid row number.
+	int adjustRowNumbersFromIndicator(const Nullable<DetectionResultColumn>& indicator);
 	void adjustRowNumbers(int barcodeColumn, int codewordsRow, std::vector<Nullable<Codeword>>& codewords);
 };
 

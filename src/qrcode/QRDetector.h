@@ -50,8 +50,5 @@ DetectorResult DetectPureQR(const BitMatrix& image);
 DetectorResult DetectPureMQR(const BitMatrix& image);
 DetectorResult DetectPureRMQR(const BitMatrix& image);
 
-/// Diagnostic hook for candidate sets; does nothing.
-inline void logFPSet([[maybe_unused]] const FinderPatternSet& fps) {}
-
 } // namespace QRCode
 } // namespace Symbra

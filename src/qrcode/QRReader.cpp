@@ -18,12 +18,6 @@ bool IsWanted(const ReaderOptions& opts, BarcodeFormat format)
 	return opts.enabledFormats().empty() || opts.enabledFormats().testFlag(format);
 }
 
-bool IsAcceptable(const ReaderOptions& opts, const DecoderResult& r)
-{
-	const bool hasError = r.error.kind() != Error::None;
-	return (!r.content.bytes.empty() || (opts.keepInvalid() && hasError)) && (opts.keepInvalid() || !hasError);
-}
-
 } // namespace
 
 Result Reader::decode(const BinaryBitmap& image) const
@@ -66,7 +60,6 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 	if (IsWanted(_opts, BarcodeFormat::QRCode)) {
 		for (const auto& set : GenerateFinderPatternSets(patterns)) {
 			if (isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight)) continue;
-			logFPSet(set);
 			auto d = SampleQR(*bits, set);
 			if (!d.isValid()) continue;
 			auto r = Decode(d.bits());
@@ -75,7 +68,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 				used.push_back(set.topLeft);
 				used.push_back(set.topRight);
 			}
-			if (IsAcceptable(_opts, r)) {
+			if (KeepDecoded(r, _opts.keepInvalid())) {
 				res.emplace_back(std::move(r), std::move(d), BarcodeFormat::QRCode);
 				if (full()) break;
 			}
@@ -89,7 +82,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 			auto d = sample(*bits, fp);
 			if (!d.isValid()) continue;
 			auto r = Decode(d.bits());
-			if (IsAcceptable(_opts, r)) {
+			if (KeepDecoded(r, _opts.keepInvalid())) {
 				res.emplace_back(std::move(r), std::move(d), format);
 				if (full()) return;
 			}

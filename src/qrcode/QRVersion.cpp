@@ -45,6 +45,9 @@ constexpr Size RMQR_SIZES[] = {
 
 using Blocks = std::array<ECBlocks, 4>;
 
+// The error correction block tables (Model 2, Model 1, Micro QR below, rMQR further down) are the published
+// tables of ISO/IEC 18004 and ISO/IEC 23941; checked by QRVersionTest against the symbol geometry
+// and published sums, by QRDecoderTest on symbols of qrencode and zint, and by QRWriterTest against both tools.
 std::vector<Version> BuildModel2Versions()
 {
 	// clang-format off

@@ -19,7 +19,7 @@
 
 using namespace Symbra;
 using namespace Symbra::Aztec;
-using namespace Symbra::Aztec::Test;
+using namespace Symbra::Aztec::Testing;
 
 namespace {
 

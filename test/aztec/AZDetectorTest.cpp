@@ -7,7 +7,7 @@
 
 #include "AZTestSymbol.h"
 #include "BitMatrix.h"
-#include "ProjectiveTransform.h"
+#include "Canvas.h"
 #include "ReadBarcode.h"
 #include "aztec/AZDecoder.h"
 
@@ -22,7 +22,10 @@
 
 using namespace Symbra;
 using namespace Symbra::Aztec;
-using namespace Symbra::Aztec::Test;
+using namespace Symbra::Aztec::Testing;
+using Symbra::Testing::Canvas;
+using Symbra::Testing::Mirrored;
+using Symbra::Testing::Turned;
 
 namespace {
 
@@ -113,52 +116,6 @@ const std::vector<RealSymbol>& RealSymbols()
 		 "]zC"},
 	};
 	return symbols;
-}
-
-struct GrayImage {
-	int width = 0, height = 0;
-	std::vector<uint8_t> pixels;
-
-	GrayImage(int w, int h)
-		: width(w)
-		, height(h)
-		, pixels(static_cast<size_t>(w) * h, 255)
-	{
-	}
-	ImageView view() const { return {pixels.data(), width, height, ImageFormat::Lum}; }
-};
-
-// Draws the module grid into img so that its outer corners land on `corners`; each pixel takes the module
-// under its centre.
-void Draw(GrayImage& img, const BitMatrix& modules, const QuadrilateralF& corners)
-{
-	const PerspectiveTransform toModule(corners, RectangleQuad(modules.width(), modules.height()));
-	ASSERT_TRUE(toModule.isValid());
-	for (int y = 0; y < img.height; ++y)
-		for (int x = 0; x < img.width; ++x) {
-			const PointF m = toModule(PointF(x + 0.5, y + 0.5));
-			if (m.x >= 0 && m.y >= 0 && m.x < modules.width() && m.y < modules.height() &&
-				modules.get(static_cast<int>(m.x), static_cast<int>(m.y)))
-				img.pixels[static_cast<size_t>(y) * img.width + x] = 0;
-		}
-}
-
-// The grid turned by `degrees` about the centre (cx, cy), `scale` pixels per module.
-QuadrilateralF Turned(const BitMatrix& modules, double cx, double cy, double scale, double degrees)
-{
-	const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
-	const double hw = modules.width() * scale / 2, hh = modules.height() * scale / 2;
-	auto at = [&](double x, double y) { return PointF(cx + x * c - y * s, cy + x * s + y * c); };
-	return {at(-hw, -hh), at(hw, -hh), at(hw, hh), at(-hw, hh)};
-}
-
-BitMatrix Mirrored(const BitMatrix& m)
-{
-	BitMatrix res(m.width(), m.height());
-	for (int y = 0; y < m.height(); ++y)
-		for (int x = 0; x < m.width(); ++x)
-			if (m.get(x, y)) res.set(m.width() - 1 - x, y);
-	return res;
 }
 
 std::string DecodedText(const Aztec::DetectorResult& d) { return Decode(d).content.text(TextMode::HumanReadable); }
@@ -307,8 +264,8 @@ TEST(AZDetectorTest, ReadsTurnedTiltedMirroredAndInvertedSymbols)
 		};
 		for (const auto& c : CASES) {
 			SCOPED_TRACE(c.name);
-			GrayImage img(300, 300);
-			Draw(img, c.mirrored ? Mirrored(modules) : modules.copy(), c.corners);
+			Canvas img(300, 300);
+			img.draw(c.mirrored ? Mirrored(modules) : modules.copy(), c.corners);
 			auto results = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::Aztec));
 			ASSERT_EQ(results.size(), 1u);
 			const auto& r = results[0];
@@ -324,7 +281,7 @@ TEST(AZDetectorTest, ReadsTurnedTiltedMirroredAndInvertedSymbols)
 			}
 
 			// light on dark
-			for (auto& p : img.pixels) p = 255 - p;
+			img.invert();
 			auto inverted = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::Aztec));
 			ASSERT_EQ(inverted.size(), 1u);
 			EXPECT_EQ(inverted[0].text(), s.text);
@@ -338,13 +295,13 @@ TEST(AZDetectorTest, ReadsTurnedTiltedMirroredAndInvertedSymbols)
 
 TEST(AZDetectorTest, SeveralSymbolsInOneImage)
 {
-	GrayImage img(700, 360);
+	Canvas img(700, 360);
 	const auto a = MakeSymbol(BitStream().upper("FIRST"), true, 1).grid.copy();
 	const auto b = MakeSymbol(BitStream().upper("SECOND"), false, 2).grid.copy();
 	const auto rune = MakeRune(99).grid.copy();
-	Draw(img, a, Turned(a, 100, 100, 5, 10));
-	Draw(img, b, Turned(b, 330, 200, 5, -20));
-	Draw(img, rune, Turned(rune, 580, 120, 6, 45));
+	img.drawTurned(a, 100, 100, 5, 10);
+	img.drawTurned(b, 330, 200, 5, -20);
+	img.drawTurned(rune, 580, 120, 6, 45);
 
 	auto results = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::Aztec));
 	std::vector<std::string> texts;

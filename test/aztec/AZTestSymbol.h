@@ -7,6 +7,7 @@
 #include "BitMatrix.h"
 #include "GenericGF.h"
 #include "ReedSolomonEncoder.h"
+#include "TestBits.h"
 #include "aztec/AZDetectorResult.h"
 #include "aztec/AZEncoder.h"
 
@@ -16,15 +17,15 @@
 #include <utility>
 #include <vector>
 
-namespace Symbra::Aztec::Test {
+namespace Symbra::Aztec::Testing {
 
-/// Bits appended most significant first.
-struct BitStream {
-	std::vector<bool> bits;
+using Symbra::Testing::ParseHexSymbol;
 
+/// The shared bit stream with Aztec's UPPER characters.
+struct BitStream : Symbra::Testing::BitStream {
 	BitStream& put(int value, int count)
 	{
-		for (int i = count - 1; i >= 0; --i) bits.push_back((value >> i) & 1);
+		Symbra::Testing::BitStream::put(value, count);
 		return *this;
 	}
 	/// Appends each character of text as an UPPER (A-Z, space) code; other characters are not allowed.
@@ -33,7 +34,6 @@ struct BitStream {
 		for (char c : text) put(c == ' ' ? 1 : c - 'A' + 2, 5);
 		return *this;
 	}
-	int size() const { return static_cast<int>(bits.size()); }
 };
 
 inline int WordSize(int layers) { return layers <= 2 ? 6 : layers <= 8 ? 8 : layers <= 22 ? 10 : 12; }
@@ -199,19 +199,4 @@ inline BitMatrix Render(const BitMatrix& grid, int module, int quiet)
 	return res;
 }
 
-/// A module grid from rows in hexadecimal, most significant bit first (as zint --dump prints them).
-inline BitMatrix ParseHexSymbol(const std::vector<std::string>& rows, int width)
-{
-	BitMatrix m(width, static_cast<int>(rows.size()));
-	for (int y = 0; y < m.height(); ++y) {
-		int x = 0;
-		for (char c : rows[y]) {
-			if (c == ' ') continue;
-			const int v = c <= '9' ? c - '0' : c - 'A' + 10;
-			for (int b = 3; b >= 0 && x < width; --b, ++x) m.set(x, y, (v >> b) & 1);
-		}
-	}
-	return m;
-}
-
-} // namespace Symbra::Aztec::Test
+} // namespace Symbra::Aztec::Testing

@@ -15,7 +15,7 @@
 
 using namespace Symbra;
 using namespace Symbra::DataMatrix;
-using TestSymbol::EncodeSymbol;
+using namespace Symbra::DataMatrix::Testing;
 
 namespace {
 
@@ -51,9 +51,9 @@ BitMatrix Mirror(const BitMatrix& b)
 
 TEST(DMDecoderTest, SymbolsOfOtherEncoders)
 {
-	for (const auto& s : TestSymbol::WRITTEN_SYMBOLS) {
+	for (const auto& s : WRITTEN_SYMBOLS) {
 		SCOPED_TRACE(s.name);
-		auto r = Decode(TestSymbol::ToBitMatrix(s));
+		auto r = Decode(ToBitMatrix(s));
 		EXPECT_EQ(r.error, Error());
 		EXPECT_EQ(Bytes(r), s.text);
 		EXPECT_FALSE(r.mirrored);
@@ -71,7 +71,7 @@ TEST(DMDecoderTest, CodewordPlacementMatchesWriter)
 	// The codeword listing dmtxwrite prints for this symbol.
 	const ByteArray expected = {230, 131, 154, 21, 73,  25,  154, 118, 106, 19,  143, 52,
 								177, 69,  64,  93, 208, 187, 21,  52,  163, 230, 16,  21};
-	auto bits = TestSymbol::ToBitMatrix(TestSymbol::WRITTEN_SYMBOLS[1]);
+	auto bits = ToBitMatrix(WRITTEN_SYMBOLS[1]);
 	EXPECT_EQ(CodewordsFromBitMatrix(bits, *VersionForDimensions(16, 16)), expected);
 	// A matrix smaller than the version gives nothing.
 	EXPECT_TRUE(CodewordsFromBitMatrix(BitMatrix(14, 14), *VersionForDimensions(16, 16)).empty());
@@ -324,9 +324,9 @@ TEST(DMDecoderTest, StrayZeroCodewordKeepsText)
 TEST(DMDecoderTest, MirroredSymbols)
 {
 	for (int i : {0, 10, 11}) { // squares only: a mirrored rectangle has swapped dimensions
-		const auto& s = TestSymbol::WRITTEN_SYMBOLS[i];
+		const auto& s = WRITTEN_SYMBOLS[i];
 		SCOPED_TRACE(s.name);
-		auto r = Decode(Mirror(TestSymbol::ToBitMatrix(s)));
+		auto r = Decode(Mirror(ToBitMatrix(s)));
 		EXPECT_EQ(Bytes(r), s.text);
 		EXPECT_TRUE(r.mirrored);
 		EXPECT_FALSE(r.error);

@@ -1,6 +1,7 @@
 #include "datamatrix/DMDetector.h"
 #include "BitMatrix.h"
 #include "BitMatrixIO.h"
+#include "Canvas.h"
 #include "ImageView.h"
 #include "ReadBarcode.h"
 #include "datamatrix/DMDecoder.h"
@@ -16,60 +17,17 @@
 
 using namespace Symbra;
 using namespace Symbra::DataMatrix;
+using namespace Symbra::DataMatrix::Testing;
+using namespace Symbra::Testing;
 
 namespace {
 
-const TestSymbol::WrittenSymbol& Written(std::string_view name)
+const WrittenSymbol& Written(std::string_view name)
 {
-	for (const auto& s : TestSymbol::WRITTEN_SYMBOLS)
+	for (const auto& s : WRITTEN_SYMBOLS)
 		if (name == s.name) return s;
 	throw std::invalid_argument("no such symbol");
 }
-
-// Pixels of a symbol drawn at `module` pixels per module, turned by `degrees` clockwise around its centre,
-// placed with its centre at (cx, cy) of a w x h canvas. Light-on-dark with `inverted`.
-struct Canvas {
-	int width, height;
-	std::vector<uint8_t> pixels;
-
-	Canvas(int w, int h)
-		: width(w)
-		, height(h)
-		, pixels(w * h, 255)
-	{
-	}
-
-	void draw(const BitMatrix& symbol, double module, double degrees, double cx, double cy)
-	{
-		const double a = degrees * M_PI / 180, ca = std::cos(a), sa = std::sin(a);
-		for (int y = 0; y < height; ++y)
-			for (int x = 0; x < width; ++x) {
-				// Inverse rotation into symbol module coordinates.
-				const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-				const double u = (ca * dx + sa * dy) / module + symbol.width() / 2.0;
-				const double v = (-sa * dx + ca * dy) / module + symbol.height() / 2.0;
-				if (u >= 0 && v >= 0 && u < symbol.width() && v < symbol.height() &&
-					symbol.get(static_cast<int>(u), static_cast<int>(v)))
-					pixels[y * width + x] = 0;
-			}
-	}
-
-	void invert()
-	{
-		for (auto& p : pixels) p = 255 - p;
-	}
-
-	BitMatrix bits() const
-	{
-		BitMatrix m(width, height);
-		for (int y = 0; y < height; ++y)
-			for (int x = 0; x < width; ++x)
-				if (pixels[y * width + x] < 128) m.set(x, y);
-		return m;
-	}
-
-	ImageView view() const { return {pixels.data(), width, height, ImageFormat::Lum}; }
-};
 
 std::vector<std::string> DecodeAll(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol)
 {
@@ -93,9 +51,9 @@ std::vector<std::string> Texts(const std::vector<Result>& results)
 TEST(DMDetectorTest, PureSymbolFillingTheImage)
 {
 	const auto& s = Written("square_32x32");
-	const auto symbol = TestSymbol::ToBitMatrix(s);
+	const auto symbol = ToBitMatrix(s);
 	Canvas c(32 * 4 + 8, 32 * 4 + 8);
-	c.draw(symbol, 4, 0, c.width / 2.0, c.height / 2.0);
+	c.drawTurned(symbol, c.width / 2.0, c.height / 2.0, 4, 0);
 
 	const auto image = c.bits(); // the generator refers to it
 	auto gen = Detect(image, false, false, true);
@@ -109,7 +67,7 @@ TEST(DMDetectorTest, PureSymbolFillingTheImage)
 	// A rectangle works the same way.
 	const auto& r = Written("rect_16x48");
 	Canvas c2(48 * 3 + 10, 16 * 3 + 10);
-	c2.draw(TestSymbol::ToBitMatrix(r), 3, 0, c2.width / 2.0, c2.height / 2.0);
+	c2.drawTurned(ToBitMatrix(r), c2.width / 2.0, c2.height / 2.0, 3, 0);
 	EXPECT_EQ(DecodeAll(c2.bits(), false, false, true), std::vector<std::string>{r.text});
 }
 
@@ -117,7 +75,7 @@ TEST(DMDetectorTest, PureModeNeedsASymbolAlone)
 {
 	const auto& s = Written("c40_16x16");
 	Canvas c(120, 120);
-	c.draw(TestSymbol::ToBitMatrix(s), 4, 0, 60, 60);
+	c.drawTurned(ToBitMatrix(s), 60, 60, 4, 0);
 	auto bits = c.bits();
 	bits.setRegion(2, 2, 3, 3); // a speck beside the symbol
 	EXPECT_TRUE(DecodeAll(bits, false, false, true).empty());
@@ -128,13 +86,13 @@ TEST(DMDetectorTest, TracedSymbolsInAllOrientations)
 {
 	for (const char* name : {"ascii_12x12", "square_32x32", "rect_12x36", "dmre_26x64", "square_64x64"}) {
 		const auto& s = Written(name);
-		const auto symbol = TestSymbol::ToBitMatrix(s);
+		const auto symbol = ToBitMatrix(s);
 		for (double angle : {0.0, 90.0, 180.0, 270.0, 8.0, -21.0, 37.0}) {
 			SCOPED_TRACE(std::string(name) + " at " + std::to_string(angle));
 			const double module = symbol.width() > 40 ? 3.5 : 5.0;
 			const int size = static_cast<int>(1.6 * module * std::max(symbol.width(), symbol.height())) + 40;
 			Canvas c(size, size);
-			c.draw(symbol, module, angle, size / 2.0 + 3, size / 2.0 - 2);
+			c.drawTurned(symbol, size / 2.0 + 3, size / 2.0 - 2, module, angle);
 			auto found = DecodeAll(c.bits(), true, true, false);
 			ASSERT_FALSE(found.empty());
 			EXPECT_EQ(found.front(), s.text);
@@ -145,18 +103,18 @@ TEST(DMDetectorTest, TracedSymbolsInAllOrientations)
 TEST(DMDetectorTest, ScanOptions)
 {
 	const auto& s = Written("square_32x32");
-	const auto symbol = TestSymbol::ToBitMatrix(s);
+	const auto symbol = ToBitMatrix(s);
 
 	// Off the centre lines: only the parallel scan lines of searchHard meet it.
 	Canvas off(400, 400);
-	off.draw(symbol, 3, 0, 80, 80);
+	off.drawTurned(symbol, 80, 80, 3, 0);
 	off.pixels[399 * 400 + 399] = 0; // not alone: no pure symbol
 	EXPECT_TRUE(DecodeAll(off.bits(), false, false, false).empty());
 	EXPECT_EQ(DecodeAll(off.bits(), true, false, false), std::vector<std::string>{s.text});
 
 	// Turned by a quarter: found with the rotated scans.
 	Canvas turned(240, 240);
-	turned.draw(symbol, 4, 90, 120, 120);
+	turned.drawTurned(symbol, 120, 120, 4, 90);
 	EXPECT_FALSE(DecodeAll(turned.bits(), true, true, false).empty());
 }
 
@@ -164,7 +122,7 @@ TEST(DMDetectorTest, TooSmallSymbolIsRejected)
 {
 	// A 10 x 10 symbol at one pixel per module: its edges are shorter than the minimum lengths.
 	Canvas c(40, 40);
-	c.draw(TestSymbol::EncodeSymbol(*VersionForDimensions(10, 10), {'A' + 1}), 1, 0, 20, 20);
+	c.drawTurned(EncodeSymbol(*VersionForDimensions(10, 10), {'A' + 1}), 20, 20, 1, 0);
 	auto bits = c.bits();
 	bits.setRegion(0, 0, 1, 1); // not a pure symbol
 	EXPECT_TRUE(DecodeAll(bits, true, true, false).empty());
@@ -175,8 +133,8 @@ TEST(DMDetectorTest, ReadBarcodesFindsSeveralAndInvertedSymbols)
 	const auto& a = Written("c40_16x16");
 	const auto& b = Written("rect_12x36");
 	Canvas c(500, 220);
-	c.draw(TestSymbol::ToBitMatrix(a), 5, 0, 100, 110);
-	c.draw(TestSymbol::ToBitMatrix(b), 4, 12, 340, 110);
+	c.drawTurned(ToBitMatrix(a), 100, 110, 5, 0);
+	c.drawTurned(ToBitMatrix(b), 340, 110, 4, 12);
 	auto opts = ReaderOptions().setEnabledFormats(BarcodeFormat::DataMatrix);
 	auto texts = Texts(ReadBarcodes(c.view(), opts));
 	std::sort(texts.begin(), texts.end());
@@ -186,7 +144,7 @@ TEST(DMDetectorTest, ReadBarcodesFindsSeveralAndInvertedSymbols)
 	EXPECT_EQ(ReadBarcodes(c.view(), ReaderOptions(opts).setMaxSymbols(1)).size(), 1u);
 
 	Canvas inv(200, 200);
-	inv.draw(TestSymbol::ToBitMatrix(a), 5, 0, 100, 100);
+	inv.drawTurned(ToBitMatrix(a), 100, 100, 5, 0);
 	inv.invert();
 	auto results = ReadBarcodes(inv.view(), opts);
 	ASSERT_EQ(results.size(), 1u);

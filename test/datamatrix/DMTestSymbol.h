@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace Symbra::DataMatrix::TestSymbol {
+namespace Symbra::DataMatrix::Testing {
 
 struct WrittenSymbol {
 	const char* name;
@@ -162,4 +162,4 @@ inline BitMatrix EncodeSymbol(const Version& v, ByteArray data, bool shiftedEcOr
 	return m;
 }
 
-} // namespace Symbra::DataMatrix::TestSymbol
+} // namespace Symbra::DataMatrix::Testing

@@ -4,6 +4,7 @@
 // the published tables the engine follows and the platform's converters are listed in KNOWN_DIFFERENCES;
 // any other difference fails, and so does a listed difference that no longer occurs.
 
+#include "Utf.h"
 #include "eci/zueci.h"
 
 #include <gtest/gtest.h>
@@ -76,26 +77,7 @@ std::optional<std::string> EciEncode(int eci, std::string_view in)
 	return out;
 }
 
-std::string Utf8(uint32_t cp)
-{
-	std::string s;
-	if (cp < 0x80) {
-		s += char(cp);
-	} else if (cp < 0x800) {
-		s += char(0xC0 | (cp >> 6));
-		s += char(0x80 | (cp & 0x3F));
-	} else if (cp < 0x10000) {
-		s += char(0xE0 | (cp >> 12));
-		s += char(0x80 | ((cp >> 6) & 0x3F));
-		s += char(0x80 | (cp & 0x3F));
-	} else {
-		s += char(0xF0 | (cp >> 18));
-		s += char(0x80 | ((cp >> 12) & 0x3F));
-		s += char(0x80 | ((cp >> 6) & 0x3F));
-		s += char(0x80 | (cp & 0x3F));
-	}
-	return s;
-}
+std::string Utf8(uint32_t cp) { return Symbra::ToUtf8(std::wstring(1, static_cast<wchar_t>(cp))); }
 
 std::string Hex(std::string_view s)
 {

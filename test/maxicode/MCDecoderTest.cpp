@@ -15,7 +15,7 @@
 
 using namespace Symbra;
 using namespace Symbra::MaxiCode;
-using namespace Symbra::MaxiCode::Test;
+using namespace Symbra::MaxiCode::Testing;
 
 namespace {
 

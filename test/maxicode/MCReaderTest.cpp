@@ -1,6 +1,7 @@
 #include "maxicode/MCReader.h"
 
 #include "BinaryBitmap.h"
+#include "Canvas.h"
 #include "ImageView.h"
 #include "MCTestSymbol.h"
 #include "ReadBarcode.h"
@@ -13,25 +14,19 @@
 
 using namespace Symbra;
 using namespace Symbra::MaxiCode;
-using namespace Symbra::MaxiCode::Test;
+using namespace Symbra::MaxiCode::Testing;
+using Symbra::Testing::Canvas;
 
 namespace {
 
-struct Image {
-	std::vector<uint8_t> pixels;
-	int width = 0, height = 0;
-
-	ImageView view() const { return {pixels.data(), width, height, ImageFormat::Lum}; }
-};
-
-Image Rendered(const BitMatrix& grid, int size, int quiet)
+Canvas Rendered(const BitMatrix& grid, int size, int quiet)
 {
-	Image img;
+	Canvas img;
 	img.pixels = Render(grid, size, quiet, img.width, img.height);
 	return img;
 }
 
-std::vector<Result> Read(const Image& img)
+std::vector<Result> Read(const Canvas& img)
 {
 	return ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::MaxiCode));
 }
@@ -77,10 +72,10 @@ TEST(MCReaderTest, SpecksInTheQuietZone)
 	for (int y = 0; y < img.height; ++y)
 		for (int x = 0; x < img.width; ++x) {
 			const bool outside = x < 37 || y < 37 || x >= img.width - 37 || y >= img.height - 37;
-			if (outside && rnd() % 23 == 0) img.pixels[y * img.width + x] = 0;
+			if (outside && rnd() % 23 == 0) img.at(x, y) = 0;
 		}
 	for (int y = 0; y < 12; ++y)
-		for (int x = 0; x < 12; ++x) img.pixels[(y + 4) * img.width + x + 4] = 0; // a blot in a corner
+		for (int x = 0; x < 12; ++x) img.at(x + 4, y + 4) = 0; // a blot in a corner
 	auto res = Read(img);
 	ASSERT_EQ(res.size(), 1u);
 	EXPECT_EQ(res[0].text(), "SPECKLED BACKGROUND");
@@ -90,16 +85,16 @@ TEST(MCReaderTest, SpecksInTheQuietZone)
 
 TEST(MCReaderTest, NothingWithoutASymbol)
 {
-	std::vector<Image> images;
+	std::vector<Canvas> images;
 	// blank, black, a few pixels, a box too small, noise, a lone bullseye
-	images.push_back({std::vector<uint8_t>(100 * 80, 255), 100, 80});
-	images.push_back({std::vector<uint8_t>(100 * 80, 0), 100, 80});
-	images.push_back({std::vector<uint8_t>(1, 0), 1, 1});
-	Image small{std::vector<uint8_t>(60 * 60, 255), 60, 60};
+	images.emplace_back(100, 80, 255);
+	images.emplace_back(100, 80, 0);
+	images.emplace_back(1, 1, 0);
+	Canvas small(60, 60);
 	for (int y = 10; y < 38; ++y)
-		for (int x = 10; x < 50; x += 2) small.pixels[y * 60 + x] = 0;
+		for (int x = 10; x < 50; x += 2) small.at(x, y) = 0;
 	images.push_back(small);
-	Image noise{std::vector<uint8_t>(200 * 200), 200, 200};
+	Canvas noise(200, 200);
 	uint32_t seed = 99;
 	for (auto& p : noise.pixels) p = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
 	images.push_back(noise);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace Symbra::MaxiCode::Test {
+namespace Symbra::MaxiCode::Testing {
 
 /// A grid from a hex dump: 33 lines of four bytes, the first 30 bits of each line being the modules of a row.
 inline BitMatrix FromDump(const std::string& dump)
@@ -121,4 +121,4 @@ inline std::vector<uint8_t> Render(const BitMatrix& grid, int size, int quiet, i
 	return img;
 }
 
-} // namespace Symbra::MaxiCode::Test
+} // namespace Symbra::MaxiCode::Testing

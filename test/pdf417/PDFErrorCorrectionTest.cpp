@@ -11,6 +11,7 @@
 
 using namespace Symbra;
 using namespace Symbra::Pdf417;
+using namespace Symbra::Pdf417::Testing;
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(PDFModulusPolyTest, Operations)
 TEST(PDFErrorCorrectionTest, CorrectsUpToHalfTheCheckCodewords)
 {
 	for (int ecLevel : {0, 1, 2, 4}) {
-		const auto symbol = TestSymbol::MakeSymbol(TextData(), 4, ecLevel);
+		const auto symbol = MakeSymbol(TextData(), 4, ecLevel);
 		const int k = 2 << ecLevel;
 		const int n = static_cast<int>(symbol.codewords.size());
 
@@ -88,7 +89,7 @@ TEST(PDFErrorCorrectionTest, CorrectsUpToHalfTheCheckCodewords)
 
 TEST(PDFErrorCorrectionTest, TooManyErrorsFail)
 {
-	const auto symbol = TestSymbol::MakeSymbol(TextData(), 4, 2);
+	const auto symbol = MakeSymbol(TextData(), 4, 2);
 	auto cw = symbol.codewords;
 	for (int i = 0; i < 5; ++i) cw[i * 3] = (cw[i * 3] + 11 * (i + 1)) % 929;
 	auto res = DecodeCodewords(cw, 8);
@@ -102,7 +103,7 @@ TEST(PDFErrorCorrectionTest, TooManyErrorsFail)
 
 TEST(PDFErrorCorrectionTest, DecodeCodewords)
 {
-	const auto symbol = TestSymbol::MakeSymbol(TextData(), 4, 2);
+	const auto symbol = MakeSymbol(TextData(), 4, 2);
 	auto cw = symbol.codewords;
 	auto res = DecodeCodewords(cw, 8);
 	ASSERT_TRUE(res.isValid()) << ToString(res.error);
@@ -124,7 +125,7 @@ TEST(PDFErrorCorrectionTest, LengthDescriptor)
 	std::vector<int> data(21, 1);
 	std::vector<int> cw = {0};
 	cw.insert(cw.end(), data.begin(), data.end());
-	auto ec = TestSymbol::ErrorCorrection(cw, 8);
+	auto ec = ErrorCorrection(cw, 8);
 	cw.insert(cw.end(), ec.begin(), ec.end());
 	ASSERT_EQ(cw.size(), 30u);
 	auto res = DecodeWithErasures(cw, 8, {});
@@ -144,13 +145,13 @@ TEST(PDFErrorCorrectionTest, LengthDescriptor)
 	for (const auto& c : cases) {
 		auto words = c.data;
 		if (!words.empty()) {
-			auto check = TestSymbol::ErrorCorrection(words, c.ecCount);
+			auto check = ErrorCorrection(words, c.ecCount);
 			words.insert(words.end(), check.begin(), check.end());
 		}
 		EXPECT_EQ(DecodeWithErasures(words, c.ecCount, {}).error.kind(), c.kind);
 	}
 
-	auto symbol = TestSymbol::MakeSymbol(TextData(), 4, 2);
+	auto symbol = MakeSymbol(TextData(), 4, 2);
 	EXPECT_EQ(DecodeWithErasures(symbol.codewords, 1024, {}).error.kind(), Error::Checksum);
 	EXPECT_EQ(DecodeWithErasures(symbol.codewords, 8, std::vector<int>(8, 0)).error.kind(), Error::Checksum);
 	EXPECT_TRUE(DecodeWithErasures(symbol.codewords, 8, std::vector<int>(7, 0)).isValid());

@@ -3,7 +3,7 @@
 
 #include "pdf417/PDFReader.h"
 #include "BitMatrix.h"
-#include "ProjectiveTransform.h"
+#include "Canvas.h"
 #include "ReadBarcode.h"
 #include "ThresholdBinarizer.h"
 #include "pdf417/PDFDecoderResultExtra.h"
@@ -23,21 +23,10 @@
 
 using namespace Symbra;
 using namespace Symbra::Pdf417;
+using namespace Symbra::Pdf417::Testing;
+using namespace Symbra::Testing;
 
 namespace {
-
-struct GrayImage {
-	int width = 0, height = 0;
-	std::vector<uint8_t> pixels;
-
-	GrayImage(int w, int h)
-		: width(w)
-		, height(h)
-		, pixels(static_cast<size_t>(w) * h, 255)
-	{
-	}
-	ImageView view() const { return {pixels.data(), width, height, ImageFormat::Lum}; }
-};
 
 /// Text compaction codewords of "ABC..." with `n` letters (n even).
 std::vector<int> Letters(int n)
@@ -55,51 +44,19 @@ std::string LettersText(int n)
 }
 
 /// The symbol's modules, one pixel per module, `rowHeight` pixels per row, no quiet zone.
-BitMatrix Modules(const TestSymbol::Symbol& s, int rowHeight = 3, bool compact = false)
+BitMatrix Modules(const Symbol& s, int rowHeight = 3, bool compact = false)
 {
-	return TestSymbol::Render(s, 1, rowHeight, 0, compact);
-}
-
-/// Draws the module grid so that its corners (tl, tr, br, bl) land on `corners`.
-void Draw(GrayImage& img, const BitMatrix& modules, const QuadrilateralF& corners)
-{
-	const PerspectiveTransform toModule(corners, RectangleQuad(modules.width(), modules.height()));
-	ASSERT_TRUE(toModule.isValid());
-	for (int y = 0; y < img.height; ++y)
-		for (int x = 0; x < img.width; ++x) {
-			const PointF m = toModule(PointF(x + 0.5, y + 0.5));
-			if (m.x >= 0 && m.y >= 0 && m.x < modules.width() && m.y < modules.height() &&
-				modules.get(static_cast<int>(m.x), static_cast<int>(m.y)))
-				img.pixels[static_cast<size_t>(y) * img.width + x] = 0;
-		}
-}
-
-/// The grid at `scale` pixels per module turned by `degrees` about (cx, cy).
-QuadrilateralF Turned(const BitMatrix& modules, double cx, double cy, double scale, double degrees)
-{
-	const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
-	const double hw = modules.width() * scale / 2, hh = modules.height() * scale / 2;
-	auto at = [&](double x, double y) { return PointF(cx + x * c - y * s, cy + x * s + y * c); };
-	return {at(-hw, -hh), at(hw, -hh), at(hw, hh), at(-hw, hh)};
-}
-
-GrayImage Picture(const BitMatrix& modules, double scale, double degrees, int margin = 40)
-{
-	const double diag = std::hypot(modules.width(), modules.height()) * scale;
-	const int size = static_cast<int>(diag) + 2 * margin;
-	GrayImage img(size, size);
-	Draw(img, modules, Turned(modules, size / 2.0, size / 2.0, scale, degrees));
-	return img;
+	return Render(s, 1, rowHeight, 0, compact);
 }
 
 ReaderOptions Pdf417Options() { return ReaderOptions().setEnabledFormats(BarcodeFormat::PDF417).setScanRotated(true); }
 
-std::vector<Result> Read(const GrayImage& img, ReaderOptions opts = Pdf417Options())
+std::vector<Result> Read(const Canvas& img, ReaderOptions opts = Pdf417Options())
 {
 	return ReadBarcodes(img.view(), opts);
 }
 
-std::vector<Result> ReadWithReader(const GrayImage& img, const ReaderOptions& opts)
+std::vector<Result> ReadWithReader(const Canvas& img, const ReaderOptions& opts)
 {
 	ThresholdBinarizer bitmap(img.view());
 	return Pdf417::Reader(opts).decode(bitmap, 0);
@@ -109,7 +66,7 @@ std::vector<Result> ReadWithReader(const GrayImage& img, const ReaderOptions& op
 
 TEST(PDFReaderTest, Orientations)
 {
-	const auto symbol = TestSymbol::MakeSymbol(Letters(40), 5);
+	const auto symbol = MakeSymbol(Letters(40), 5);
 	const auto modules = Modules(symbol);
 	for (double degrees : {0.0, 180.0, 90.0, 270.0, 5.0, -8.0, 185.0, 93.0}) {
 		auto img = Picture(modules, 2, degrees);
@@ -128,7 +85,7 @@ TEST(PDFReaderTest, Orientations)
 
 TEST(PDFReaderTest, QuarterTurnNeedsScanRotated)
 {
-	const auto symbol = TestSymbol::MakeSymbol(Letters(20), 4);
+	const auto symbol = MakeSymbol(Letters(20), 4);
 	auto img = Picture(Modules(symbol), 2, 90);
 	EXPECT_EQ(ReadWithReader(img, Pdf417Options()).size(), 1u);
 	EXPECT_TRUE(ReadWithReader(img, Pdf417Options().setScanRotated(false)).empty());
@@ -141,7 +98,7 @@ TEST(PDFReaderTest, QuarterTurnNeedsScanRotated)
 
 TEST(PDFReaderTest, UpsideDownIsFoundInTheTurnedCopy)
 {
-	const auto symbol = TestSymbol::MakeSymbol(Letters(20), 4);
+	const auto symbol = MakeSymbol(Letters(20), 4);
 	auto img = Picture(Modules(symbol), 2, 180);
 	ThresholdBinarizer bitmap(img.view());
 	auto d = Detector::Detect(bitmap, false, false);
@@ -157,7 +114,7 @@ TEST(PDFReaderTest, UpsideDownIsFoundInTheTurnedCopy)
 
 TEST(PDFReaderTest, Compact)
 {
-	const auto symbol = TestSymbol::MakeSymbol(Letters(30), 4);
+	const auto symbol = MakeSymbol(Letters(30), 4);
 	for (double degrees : {0.0, 180.0, 90.0, 4.0}) {
 		auto img = Picture(Modules(symbol, 3, true), 2, degrees);
 		auto res = Read(img);
@@ -175,12 +132,12 @@ TEST(PDFReaderTest, Compact)
 
 TEST(PDFReaderTest, SeveralSymbols)
 {
-	const auto a = Modules(TestSymbol::MakeSymbol(Letters(20), 3));
-	const auto b = Modules(TestSymbol::MakeSymbol(Letters(40), 4));
+	const auto a = Modules(MakeSymbol(Letters(20), 3));
+	const auto b = Modules(MakeSymbol(Letters(40), 4));
 	// Side by side with their tops level: the search goes on right of the first symbol's stop guard.
-	GrayImage img(2 * (a.width() + b.width()) + 160, 2 * std::max(a.height(), b.height()) + 80);
-	Draw(img, a, Turned(a, 40 + a.width(), 40 + a.height(), 2, 0));
-	Draw(img, b, Turned(b, 120 + 2 * a.width() + b.width(), 40 + b.height(), 2, 0));
+	Canvas img(2 * (a.width() + b.width()) + 160, 2 * std::max(a.height(), b.height()) + 80);
+	img.drawTurned(a, 40 + a.width(), 40 + a.height(), 2, 0);
+	img.drawTurned(b, 120 + 2 * a.width() + b.width(), 40 + b.height(), 2, 0);
 
 	auto res = Read(img);
 	ASSERT_EQ(res.size(), 2u);
@@ -191,10 +148,10 @@ TEST(PDFReaderTest, SeveralSymbols)
 
 	// One above the other: a compact symbol (no stop guard) above a wider full one whose stop guard lies
 	// further right; that stop guard does not end the compact symbol.
-	const auto compact = Modules(TestSymbol::MakeSymbol(Letters(20), 3), 3, true);
-	GrayImage img2(2 * b.width() + 80, 2 * (compact.height() + b.height()) + 200);
-	Draw(img2, compact, Turned(compact, img2.width / 2.0, 40 + compact.height(), 2, 0));
-	Draw(img2, b, Turned(b, img2.width / 2.0 - 30, 160 + 2 * compact.height() + b.height(), 2, 0));
+	const auto compact = Modules(MakeSymbol(Letters(20), 3), 3, true);
+	Canvas img2(2 * b.width() + 80, 2 * (compact.height() + b.height()) + 200);
+	img2.drawTurned(compact, img2.width / 2.0, 40 + compact.height(), 2, 0);
+	img2.drawTurned(b, img2.width / 2.0 - 30, 160 + 2 * compact.height() + b.height(), 2, 0);
 	auto res2 = Read(img2);
 	ASSERT_EQ(res2.size(), 2u);
 	EXPECT_EQ(res2[0].text(), LettersText(20));
@@ -207,7 +164,7 @@ TEST(PDFReaderTest, MacroSymbol)
 	// The data fills the symbol: no padding after the macro block.
 	auto data = Letters(10);
 	for (int cw : {928, 111, 101, 17, 18, 19, 20, 923, 1, 13}) data.push_back(cw);
-	const auto symbol = TestSymbol::MakeSymbol(data, 4);
+	const auto symbol = MakeSymbol(data, 4);
 	ASSERT_EQ(symbol.codewords[0], 16);
 	auto res = Read(Picture(Modules(symbol), 2, 0));
 	ASSERT_EQ(res.size(), 1u);
@@ -219,13 +176,13 @@ TEST(PDFReaderTest, MacroSymbol)
 
 TEST(PDFReaderTest, DamagedSymbolIsCorrected)
 {
-	const auto symbol = TestSymbol::MakeSymbol(Letters(40), 5, 3);
+	const auto symbol = MakeSymbol(Letters(40), 5, 3);
 	auto modules = Modules(symbol);
 	auto img = Picture(modules, 2, 0);
 	// A white blot over a few data codewords of two rows.
 	const int x0 = img.width / 2 - 20, y0 = img.height / 2 - 4;
 	for (int y = y0; y < y0 + 8; ++y)
-		for (int x = x0; x < x0 + 40; ++x) img.pixels[static_cast<size_t>(y) * img.width + x] = 255;
+		for (int x = x0; x < x0 + 40; ++x) img.at(x, y) = 255;
 	auto res = Read(img);
 	ASSERT_EQ(res.size(), 1u);
 	EXPECT_EQ(res[0].text(), LettersText(40));
@@ -234,36 +191,30 @@ TEST(PDFReaderTest, DamagedSymbolIsCorrected)
 TEST(PDFReaderTest, ShortGuardsAreIgnored)
 {
 	// Start and stop guards on fewer than 10 pixel rows.
-	const auto symbol = TestSymbol::MakeSymbol(Letters(10), 3);
+	const auto symbol = MakeSymbol(Letters(10), 3);
 	ASSERT_EQ(symbol.rows, 5);
-	auto modules = TestSymbol::Render(symbol, 2, 1, 20); // 5 rows of 1 pixel
-	GrayImage img(modules.width(), modules.height());
-	for (int y = 0; y < modules.height(); ++y)
-		for (int x = 0; x < modules.width(); ++x)
-			if (modules.get(x, y)) img.pixels[static_cast<size_t>(y) * img.width + x] = 0;
+	auto modules = Render(symbol, 2, 1, 20); // 5 rows of 1 pixel
+	Canvas img(modules.width(), modules.height());
+	img.draw(modules, 0, 0, 1);
 	ThresholdBinarizer bitmap(img.view());
 	EXPECT_TRUE(Detector::Detect(bitmap, true, true).cornerSets.empty());
 
 	// The same symbol with 3 pixel rows per row is found.
-	modules = TestSymbol::Render(symbol, 2, 3, 20);
-	GrayImage img2(modules.width(), modules.height());
-	for (int y = 0; y < modules.height(); ++y)
-		for (int x = 0; x < modules.width(); ++x)
-			if (modules.get(x, y)) img2.pixels[static_cast<size_t>(y) * img2.width + x] = 0;
+	modules = Render(symbol, 2, 3, 20);
+	Canvas img2(modules.width(), modules.height());
+	img2.draw(modules, 0, 0, 1);
 	ThresholdBinarizer bitmap2(img2.view());
 	EXPECT_EQ(Detector::Detect(bitmap2, true, true).cornerSets.size(), 1u);
 }
 
 TEST(PDFReaderTest, PureSymbol)
 {
-	const auto symbol = TestSymbol::MakeSymbol(Letters(20), 3);
+	const auto symbol = MakeSymbol(Letters(20), 3);
 	for (int turn = 0; turn < 4; ++turn) {
-		auto modules = TestSymbol::Render(symbol, 2, 6, 0);
+		auto modules = Render(symbol, 2, 6, 0);
 		for (int t = 0; t < turn; ++t) modules.rotate90();
-		GrayImage img(modules.width() + 20, modules.height() + 20);
-		for (int y = 0; y < modules.height(); ++y)
-			for (int x = 0; x < modules.width(); ++x)
-				if (modules.get(x, y)) img.pixels[static_cast<size_t>(y + 10) * img.width + x + 10] = 0;
+		Canvas img(modules.width() + 20, modules.height() + 20);
+		img.draw(modules, 10, 10, 1);
 		ThresholdBinarizer bitmap(img.view());
 		const auto opts = Pdf417Options().setPureSymbol(true).setScanRotated(false);
 		auto res = Pdf417::Reader(opts).decode(bitmap);
@@ -277,9 +228,9 @@ TEST(PDFReaderTest, PureSymbol)
 TEST(PDFScanningDecoderTest, RightIndicatorOnly)
 {
 	// Without the left corners the codewords are read from the right indicator leftwards.
-	const auto symbol = TestSymbol::MakeSymbol(Letters(24), 4);
+	const auto symbol = MakeSymbol(Letters(24), 4);
 	const int module = 2, rowHeight = 6, quiet = 20;
-	auto m = TestSymbol::Render(symbol, module, rowHeight, quiet);
+	auto m = Render(symbol, module, rowHeight, quiet);
 	const double stopLeft = quiet + module * 17.0 * (symbol.columns + 3);
 	const double top = quiet, bottom = quiet + symbol.rows * rowHeight - 1;
 	auto res =
@@ -303,8 +254,8 @@ TEST(PDFScanningDecoderTest, CodewordWidthTolerance)
 {
 	// Codewords are 34 pixels wide. A width range that ends 3 pixels short rejects them; 2 pixels short is
 	// tolerated.
-	const auto symbol = TestSymbol::MakeSymbol(Letters(24), 4);
-	auto m = TestSymbol::Render(symbol, 2, 6, 20);
+	const auto symbol = MakeSymbol(Letters(24), 4);
+	auto m = Render(symbol, 2, 6, 20);
 	const ResultPoint tl(54.0, 20.0), bl(54.0, 20.0 + symbol.rows * 6 - 1);
 	EXPECT_TRUE(ScanningDecoder::Decode(m, tl, bl, nullptr, nullptr, 20, 32).isValid());
 	EXPECT_FALSE(ScanningDecoder::Decode(m, tl, bl, nullptr, nullptr, 20, 31).isValid());
@@ -315,7 +266,7 @@ TEST(PDFScanningDecoderTest, TiedVotesAreAllTried)
 {
 	// Error level 0 corrects one codeword. Two cells show a wrong value on half of their image rows (the wrong
 	// value being the smaller one, so it is tried first): only trying the alternatives reads the symbol.
-	const auto symbol = TestSymbol::MakeSymbol(Letters(16), 3, 0);
+	const auto symbol = MakeSymbol(Letters(16), 3, 0);
 	auto wrong = symbol;
 	const int cells[] = {4, 7};
 	for (int i : cells) wrong.codewords[i] = 0;
@@ -323,8 +274,8 @@ TEST(PDFScanningDecoderTest, TiedVotesAreAllTried)
 	ASSERT_LT(0, symbol.codewords[7]);
 
 	const int module = 2, rowHeight = 4, quiet = 20;
-	auto good = TestSymbol::Render(symbol, module, rowHeight, quiet);
-	auto bad = TestSymbol::Render(wrong, module, rowHeight, quiet);
+	auto good = Render(symbol, module, rowHeight, quiet);
+	auto bad = Render(wrong, module, rowHeight, quiet);
 	// The top half of every symbol row from the wrong symbol.
 	for (int y = 0; y < good.height(); ++y)
 		if ((y - quiet) % rowHeight < rowHeight / 2)
@@ -340,18 +291,18 @@ TEST(PDFReaderTest, HostileImagesGiveNothing)
 {
 	std::mt19937 rng(7);
 	// Noise, stripes that look like guard bars, and guard patterns on every row without a symbol.
-	GrayImage noise(400, 300);
+	Canvas noise(400, 300);
 	for (auto& p : noise.pixels) p = rng() % 2 ? 0 : 255;
 	EXPECT_TRUE(Read(noise).empty());
 
-	GrayImage guards(600, 200);
+	Canvas guards(600, 200);
 	const int start[] = {8, 1, 1, 1, 1, 1, 1, 3};
 	for (int y = 0; y < guards.height; ++y) {
 		int x = 0;
 		while (x + 40 < guards.width) {
 			for (int i = 0; i < 8; ++i) {
 				for (int k = 0; k < 2 * start[i]; ++k, ++x)
-					if (i % 2 == 0) guards.pixels[static_cast<size_t>(y) * guards.width + x] = 0;
+					if (i % 2 == 0) guards.at(x, y) = 0;
 			}
 			x += 4;
 		}
@@ -359,7 +310,7 @@ TEST(PDFReaderTest, HostileImagesGiveNothing)
 	EXPECT_TRUE(Read(guards).empty());
 
 	// A symbol whose rows were shuffled reads as nothing or fails its checks; it never throws.
-	const auto symbol = TestSymbol::MakeSymbol(Letters(40), 5);
+	const auto symbol = MakeSymbol(Letters(40), 5);
 	auto modules = Modules(symbol);
 	BitMatrix shuffled(modules.width(), modules.height());
 	std::vector<int> order(modules.height());

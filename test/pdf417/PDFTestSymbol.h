@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-namespace Symbra::Pdf417::TestSymbol {
+namespace Symbra::Pdf417::Testing {
 
 inline constexpr int MOD = 929;
 
@@ -113,4 +113,4 @@ inline BitMatrix Render(const Symbol& s, int module = 2, int rowHeight = 6, int 
 	return m;
 }
 
-} // namespace Symbra::Pdf417::TestSymbol
+} // namespace Symbra::Pdf417::Testing

@@ -14,7 +14,7 @@
 
 using namespace Symbra;
 using namespace Symbra::QRCode;
-using namespace Symbra::QRCode::Test;
+using namespace Symbra::QRCode::Testing;
 
 namespace {
 

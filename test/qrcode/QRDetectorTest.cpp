@@ -4,8 +4,8 @@
 
 #include "qrcode/QRDetector.h"
 #include "BitMatrix.h"
+#include "Canvas.h"
 #include "ImageLoader.h"
-#include "ProjectiveTransform.h"
 #include "ReadBarcode.h"
 #include "qrcode/QRWriter.h"
 
@@ -20,6 +20,7 @@
 
 using namespace Symbra;
 using namespace Symbra::QRCode;
+using namespace Symbra::Testing;
 
 namespace {
 
@@ -31,87 +32,21 @@ bool NoneValid(const std::vector<Result>& results)
 
 const std::string SAMPLES = SYMBRA_SAMPLES_DIR;
 
-struct GrayImage {
-	int width = 0, height = 0;
-	std::vector<uint8_t> pixels;
-
-	GrayImage(int w, int h)
-		: width(w)
-		, height(h)
-		, pixels(static_cast<size_t>(w) * h, 255)
-	{
-	}
-	ImageView view() const { return {pixels.data(), width, height, ImageFormat::Lum}; }
-};
-
 // The module grid of a QR Code symbol (one pixel per module, no quiet zone).
 BitMatrix QRModules(const std::string& text, ErrorCorrectionLevel level = ErrorCorrectionLevel::Medium, int version = 0)
 {
 	return Writer().setQuietZone(0).setLevel(level).setVersionNumber(version).encode(text, 0, 0);
 }
 
-// Draws the module grid into img so that its outer corners (top-left, top-right, bottom-right, bottom-left
-// of the grid) land on `corners`; each pixel takes the module under its centre.
-void Draw(GrayImage& img, const BitMatrix& modules, const QuadrilateralF& corners)
-{
-	const PerspectiveTransform toModule(corners, RectangleQuad(modules.width(), modules.height()));
-	ASSERT_TRUE(toModule.isValid());
-	for (int y = 0; y < img.height; ++y)
-		for (int x = 0; x < img.width; ++x) {
-			const PointF m = toModule(PointF(x + 0.5, y + 0.5));
-			if (m.x >= 0 && m.y >= 0 && m.x < modules.width() && m.y < modules.height() &&
-				modules.get(static_cast<int>(m.x), static_cast<int>(m.y)))
-				img.pixels[static_cast<size_t>(y) * img.width + x] = 0;
-		}
-}
-
-// The grid turned by `degrees` about the centre (cx, cy), `scale` pixels per module.
-QuadrilateralF Turned(const BitMatrix& modules, double cx, double cy, double scale, double degrees)
-{
-	const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
-	const double hw = modules.width() * scale / 2, hh = modules.height() * scale / 2;
-	auto at = [&](double x, double y) { return PointF(cx + x * c - y * s, cy + x * s + y * c); };
-	return {at(-hw, -hh), at(hw, -hh), at(hw, hh), at(-hw, hh)};
-}
-
-BitMatrix Mirrored(const BitMatrix& m)
-{
-	BitMatrix res(m.width(), m.height());
-	for (int y = 0; y < m.height(); ++y)
-		for (int x = 0; x < m.width(); ++x)
-			if (m.get(x, y)) res.set(m.width() - 1 - x, y);
-	return res;
-}
-
-GrayImage LoadSample(const std::string& file)
+Canvas LoadSample(const std::string& file)
 {
 	Support::LoadedImage loaded;
 	std::string error;
 	EXPECT_TRUE(Support::LoadImage(SAMPLES + "/" + file, loaded, error)) << file << ": " << error;
-	GrayImage img(loaded.width, loaded.height);
+	Canvas img(loaded.width, loaded.height);
 	for (size_t i = 0; i < img.pixels.size(); ++i)
 		img.pixels[i] = loaded.pixels[i * static_cast<size_t>(loaded.channels)];
 	return img;
-}
-
-// The image turned a quarter turn clockwise.
-GrayImage Rotated90(const GrayImage& in)
-{
-	GrayImage out(in.height, in.width);
-	for (int y = 0; y < in.height; ++y)
-		for (int x = 0; x < in.width; ++x)
-			out.pixels[static_cast<size_t>(x) * out.width + (in.height - 1 - y)] =
-				in.pixels[static_cast<size_t>(y) * in.width + x];
-	return out;
-}
-
-// Pastes src into dst with its top-left corner at (x0, y0).
-void Paste(GrayImage& dst, const GrayImage& src, int x0, int y0)
-{
-	for (int y = 0; y < src.height && y0 + y < dst.height; ++y)
-		for (int x = 0; x < src.width && x0 + x < dst.width; ++x)
-			dst.pixels[static_cast<size_t>(y0 + y) * dst.width + x0 + x] =
-				src.pixels[static_cast<size_t>(y) * src.width + x];
 }
 
 const std::string TEXT = "Symbra QR detector test 0123456789";
@@ -140,8 +75,8 @@ TEST(QRDetectorTest, ReadsTurnedTiltedAndMirroredSymbols)
 	};
 	for (const auto& c : CASES) {
 		SCOPED_TRACE(c.name);
-		GrayImage img(400, 400);
-		Draw(img, c.mirrored ? Mirrored(modules) : modules.copy(), c.corners);
+		Canvas img(400, 400);
+		img.draw(c.mirrored ? Mirrored(modules) : modules.copy(), c.corners);
 		auto results = ReadBarcodes(img.view());
 		ASSERT_EQ(results.size(), 1u);
 		const auto& r = results[0];
@@ -165,8 +100,8 @@ TEST(QRDetectorTest, LargeVersionThroughAlignmentGrid)
 	const std::string text(400, 'x');
 	const auto modules = QRModules(text, ErrorCorrectionLevel::Low, 25);
 	ASSERT_EQ(modules.width(), 117);
-	GrayImage img(720, 700);
-	Draw(img, modules, {{40, 60}, {650, 20}, {690, 660}, {20, 630}});
+	Canvas img(720, 700);
+	img.draw(modules, {{40, 60}, {650, 20}, {690, 660}, {20, 630}});
 	auto results = ReadBarcodes(img.view());
 	ASSERT_EQ(results.size(), 1u);
 	EXPECT_EQ(results[0].text(), text);
@@ -177,11 +112,11 @@ TEST(QRDetectorTest, SeveralSymbolsInOneImage)
 {
 	auto micro = LoadSample("microqr-m2-L.png");
 	auto rmqr = LoadSample("rmqr-r11x43.png");
-	GrayImage img(900, 520);
-	Draw(img, QRModules("first"), Turned(QRModules("first"), 120, 120, 4, 10));
-	Draw(img, QRModules("second symbol"), Turned(QRModules("second symbol"), 400, 130, 3, -15));
-	Paste(img, micro, 620, 20);
-	Paste(img, rmqr, 20, 300);
+	Canvas img(900, 520);
+	img.drawTurned(QRModules("first"), 120, 120, 4, 10);
+	img.drawTurned(QRModules("second symbol"), 400, 130, 3, -15);
+	img.paste(micro, 620, 20);
+	img.paste(rmqr, 20, 300);
 
 	auto results = ReadBarcodes(img.view());
 	std::vector<std::pair<BarcodeFormat, std::string>> found;
@@ -214,7 +149,7 @@ TEST(QRDetectorTest, MicroQRAndRMQRInEveryQuarterTurn)
 														 {"rmqr-zint.png", "rectangular micro QR 2"}};
 	for (auto [file, text] : CASES) {
 		auto img = LoadSample(file);
-		for (int turn = 0; turn < 4; ++turn, img = Rotated90(img)) {
+		for (int turn = 0; turn < 4; ++turn, img = img.turned90()) {
 			SCOPED_TRACE(std::string(file) + " turned " + std::to_string(turn * 90));
 			auto results = ReadBarcodes(img.view());
 			ASSERT_EQ(results.size(), 1u);
@@ -228,8 +163,8 @@ TEST(QRDetectorTest, MicroQRAndRMQRInEveryQuarterTurn)
 TEST(QRDetectorTest, PureSymbols)
 {
 	const auto modules = QRModules(TEXT);
-	GrayImage img(modules.width() * 4 + 40, modules.width() * 4 + 40);
-	Draw(img, modules, Turned(modules, img.width / 2.0, img.height / 2.0, 4, 0));
+	Canvas img(modules.width() * 4 + 40, modules.width() * 4 + 40);
+	img.drawTurned(modules, img.width / 2.0, img.height / 2.0, 4, 0);
 	auto results = ReadBarcodes(img.view(), ReaderOptions().setPureSymbol(true));
 	ASSERT_EQ(results.size(), 1u);
 	EXPECT_EQ(results[0].text(), TEXT);
@@ -251,9 +186,9 @@ TEST(QRDetectorTest, PureSymbols)
 TEST(QRDetectorTest, InvertedSymbolReadInTheInvertedPass)
 {
 	const auto modules = QRModules(TEXT);
-	GrayImage img(300, 300);
-	Draw(img, modules, Turned(modules, 150, 150, 5, 8));
-	for (auto& p : img.pixels) p = static_cast<uint8_t>(255 - p);
+	Canvas img(300, 300);
+	img.drawTurned(modules, 150, 150, 5, 8);
+	img.invert();
 	auto results = ReadBarcodes(img.view());
 	ASSERT_EQ(results.size(), 1u);
 	EXPECT_EQ(results[0].text(), TEXT);
@@ -297,11 +232,10 @@ TEST(QRDetectorTest, HostileInputFindsNothing)
 
 	// Random noise at several grain sizes.
 	for (int grain : {1, 2, 3, 5}) {
-		GrayImage img(320, 240);
+		Canvas img(320, 240);
 		for (int y = 0; y < img.height; ++y)
 			for (int x = 0; x < img.width; ++x)
-				img.pixels[static_cast<size_t>(y) * img.width + x] =
-					((x / grain * 7919 + y / grain * 104729 + static_cast<int>(rng() % 2)) % 2) ? 0 : 255;
+				img.at(x, y) = ((x / grain * 7919 + y / grain * 104729 + static_cast<int>(rng() % 2)) % 2) ? 0 : 255;
 		EXPECT_TRUE(ReadBarcodes(img.view(), opts).empty()) << grain;
 		EXPECT_TRUE(NoneValid(ReadBarcodes(img.view(), ReaderOptions(opts).setPureSymbol(true)))) << grain;
 	}
@@ -311,9 +245,10 @@ TEST(QRDetectorTest, HostileInputFindsNothing)
 	const auto modules = QRModules(TEXT);
 	const int n = modules.width();
 	for (auto [dx, dy] : {std::pair{-2, -2}, std::pair{-n * 3 / 2, 0}, std::pair{0, -n * 3 / 2}}) {
-		GrayImage img(n * 3 / 2 + 4, n * 3 / 2 + 4);
-		Draw(img, modules,
-			 {{dx + 0.0, dy + 0.0}, {dx + n * 3.0, dy + 0.0}, {dx + n * 3.0, dy + n * 3.0}, {dx + 0.0, dy + n * 3.0}});
+		Canvas img(n * 3 / 2 + 4, n * 3 / 2 + 4);
+		img.draw(
+			modules,
+			{{dx + 0.0, dy + 0.0}, {dx + n * 3.0, dy + 0.0}, {dx + n * 3.0, dy + n * 3.0}, {dx + 0.0, dy + n * 3.0}});
 		EXPECT_NO_THROW(ReadBarcodes(img.view(), opts));
 		EXPECT_NO_THROW(ReadBarcodes(img.view(), ReaderOptions(opts).setPureSymbol(true)));
 	}
@@ -327,35 +262,34 @@ TEST(QRDetectorTest, HostileInputFindsNothing)
 		finder.set(1, i, false);
 		finder.set(5, i, false);
 	}
-	GrayImage lone(60, 60);
+	Canvas lone(60, 60);
 	for (auto [x, y] : {std::pair{0, 0}, std::pair{39, 0}, std::pair{0, 39}, std::pair{39, 39}})
-		Draw(lone, finder, {{x + 0.0, y + 0.0}, {x + 21.0, y + 0.0}, {x + 21.0, y + 21.0}, {x + 0.0, y + 21.0}});
+		lone.draw(finder, {{x + 0.0, y + 0.0}, {x + 21.0, y + 0.0}, {x + 21.0, y + 21.0}, {x + 0.0, y + 21.0}});
 	EXPECT_TRUE(ReadBarcodes(lone.view(), opts).empty());
 
 	// Finder squares of random sizes scattered over the image and across its borders, among random blocks:
 	// many candidate sets and single-finder candidates, none of them a symbol.
 	for (int round = 0; round < 20; ++round) {
-		GrayImage img(240, 180);
+		Canvas img(240, 180);
 		std::uniform_int_distribution<int> px(-30, 260), size(7, 40);
 		for (int i = 0; i < 12; ++i) {
 			const double x = px(rng), y = px(rng) * 0.75, s = size(rng);
-			Draw(img, finder, {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}});
+			img.draw(finder, {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}});
 		}
 		for (int i = 0; i < 40; ++i) {
 			const int x = px(rng), y = px(rng), w = size(rng) / 3;
 			for (int yy = std::max(0, y); yy < std::min(img.height, y + w); ++yy)
-				for (int xx = std::max(0, x); xx < std::min(img.width, x + w); ++xx)
-					img.pixels[static_cast<size_t>(yy) * img.width + xx] = 0;
+				for (int xx = std::max(0, x); xx < std::min(img.width, x + w); ++xx) img.at(xx, yy) = 0;
 		}
 		EXPECT_TRUE(ReadBarcodes(img.view(), opts).empty()) << round;
 		EXPECT_TRUE(NoneValid(ReadBarcodes(img.view(), ReaderOptions(opts).setPureSymbol(true)))) << round;
 	}
 
 	// An image tiled with thousands of small finder squares: the candidate grouping must stay bounded.
-	GrayImage tiled(600, 600);
+	Canvas tiled(600, 600);
 	for (int y = 0; y + 7 < tiled.height; y += 12)
 		for (int x = 0; x + 7 < tiled.width; x += 12)
-			Draw(tiled, finder, {{x + 0.0, y + 0.0}, {x + 7.0, y + 0.0}, {x + 7.0, y + 7.0}, {x + 0.0, y + 7.0}});
+			tiled.draw(finder, {{x + 0.0, y + 0.0}, {x + 7.0, y + 0.0}, {x + 7.0, y + 7.0}, {x + 0.0, y + 7.0}});
 	EXPECT_TRUE(ReadBarcodes(tiled.view(), opts).empty());
 
 	// The detectors directly on degenerate matrices.
@@ -386,8 +320,8 @@ TEST(QRDetectorTest, DamagedSymbolOnlyWithKeepInvalid)
 	// Flip a block of data modules, far more than the error correction can repair.
 	for (int y = 10; y < modules.height() - 9; ++y)
 		for (int x = 10; x < modules.width() - 9; ++x) modules.flip(x, y);
-	GrayImage img(300, 300);
-	Draw(img, modules, Turned(modules, 150, 150, 5, 0));
+	Canvas img(300, 300);
+	img.drawTurned(modules, 150, 150, 5, 0);
 
 	EXPECT_TRUE(ReadBarcodes(img.view()).empty());
 	auto kept = ReadBarcodes(img.view(), ReaderOptions().setKeepInvalid(true).setScanInverted(false));

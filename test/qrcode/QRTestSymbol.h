@@ -9,6 +9,7 @@
 #include "ByteArray.h"
 #include "GenericGF.h"
 #include "ReedSolomonEncoder.h"
+#include "TestBits.h"
 #include "qrcode/QRCodecMode.h"
 #include "qrcode/QRDataMask.h"
 #include "qrcode/QRErrorCorrectionLevel.h"
@@ -21,35 +22,10 @@
 #include <utility>
 #include <vector>
 
-namespace Symbra::QRCode::Test {
+namespace Symbra::QRCode::Testing {
 
-/// Bits appended most significant first.
-struct BitStream {
-	std::vector<bool> bits;
-
-	BitStream& put(int value, int count)
-	{
-		for (int i = count - 1; i >= 0; --i) bits.push_back((value >> i) & 1);
-		return *this;
-	}
-	/// Appends a string of '0' and '1' (other characters are ignored).
-	BitStream& put(const std::string& binary)
-	{
-		for (char c : binary)
-			if (c == '0' || c == '1') bits.push_back(c == '1');
-		return *this;
-	}
-	int size() const { return static_cast<int>(bits.size()); }
-
-	/// Packs the bits into bytes, zero-padded at the end.
-	ByteArray toBytes() const
-	{
-		ByteArray res((size() + 7) / 8);
-		for (int i = 0; i < size(); ++i)
-			if (bits[i]) res[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
-		return res;
-	}
-};
+using Symbra::Testing::BitStream;
+using Symbra::Testing::ParseHexSymbol;
 
 /// The mode indicator of `mode` in symbols of `version`'s type.
 inline int ModeIndicator(CodecMode mode, const Version& version)
@@ -339,19 +315,4 @@ inline BitMatrix ParseSymbol(const std::vector<std::string>& rows)
 	return m;
 }
 
-/// Parses rows of hexadecimal digits, most significant bit first, each row cut to `width` modules.
-inline BitMatrix ParseHexSymbol(const std::vector<std::string>& rows, int width)
-{
-	BitMatrix m(width, static_cast<int>(rows.size()));
-	for (int y = 0; y < m.height(); ++y) {
-		int x = 0;
-		for (char c : rows[y]) {
-			if (c == ' ') continue;
-			const int v = c <= '9' ? c - '0' : c - 'A' + 10;
-			for (int b = 3; b >= 0 && x < width; --b, ++x) m.set(x, y, (v >> b) & 1);
-		}
-	}
-	return m;
-}
-
-} // namespace Symbra::QRCode::Test
+} // namespace Symbra::QRCode::Testing

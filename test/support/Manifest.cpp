@@ -1,12 +1,14 @@
 #include "Manifest.h"
 
+#include "Utf.h"
+
 #include <cstdint>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
 
-namespace Symbra::Support {
+namespace Symbra::Testing {
 
 namespace {
 
@@ -47,25 +49,6 @@ class Parser {
 			return true;
 		}
 		return false;
-	}
-
-	static void appendUtf8(std::string& out, uint32_t cp)
-	{
-		if (cp < 0x80) {
-			out += char(cp);
-		} else if (cp < 0x800) {
-			out += char(0xC0 | (cp >> 6));
-			out += char(0x80 | (cp & 0x3F));
-		} else if (cp < 0x10000) {
-			out += char(0xE0 | (cp >> 12));
-			out += char(0x80 | ((cp >> 6) & 0x3F));
-			out += char(0x80 | (cp & 0x3F));
-		} else {
-			out += char(0xF0 | (cp >> 18));
-			out += char(0x80 | ((cp >> 12) & 0x3F));
-			out += char(0x80 | ((cp >> 6) & 0x3F));
-			out += char(0x80 | (cp & 0x3F));
-		}
 	}
 
 	uint32_t hex4()
@@ -128,7 +111,7 @@ class Parser {
 					uint32_t low = hex4();
 					cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
 				}
-				appendUtf8(out, cp);
+				out += ToUtf8(std::wstring(1, static_cast<wchar_t>(cp)));
 				break;
 			}
 			default:
@@ -228,4 +211,4 @@ std::vector<ManifestEntry> ReadManifest(const std::string& path)
 	return entries;
 }
 
-} // namespace Symbra::Support
+} // namespace Symbra::Testing

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace Symbra::Support {
+namespace Symbra::Testing {
 
 struct ManifestSymbol {
 	std::string format; // library format name, e.g. "Code128"
@@ -23,4 +23,4 @@ struct ManifestEntry {
 // the expected shape.
 std::vector<ManifestEntry> ReadManifest(const std::string& path);
 
-} // namespace Symbra::Support
+} // namespace Symbra::Testing

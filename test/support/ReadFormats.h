@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-namespace Symbra::Support {
+namespace Symbra::Testing {
 
 inline const std::map<std::string, double> READ_RATE_THRESHOLDS = {
 	{"Codabar", 0.95},
@@ -34,4 +34,4 @@ inline const std::map<std::string, double> READ_RATE_THRESHOLDS = {
 
 inline bool IsReadFormat(const std::string& format) { return READ_RATE_THRESHOLDS.count(format) != 0; }
 
-} // namespace Symbra::Support
+} // namespace Symbra::Testing

@@ -1,4 +1,4 @@
-#include "ProjectiveTransform.h"
+#include "PerspectiveTransform.h"
 
 namespace Symbra {
 

@@ -1,4 +1,4 @@
-#include "ProjectiveTransform.h"
+#include "PerspectiveTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ const QuadrilateralF TILTED = {PointF{110.5, 40.25}, PointF{300, 75}, PointF{280
 
 } // namespace
 
-TEST(ProjectiveTransformTest, DefaultIsInvalid) { EXPECT_FALSE(PerspectiveTransform().isValid()); }
+TEST(PerspectiveTransformTest, DefaultIsInvalid) { EXPECT_FALSE(PerspectiveTransform().isValid()); }
 
-TEST(ProjectiveTransformTest, UnitSquareToItselfIsTheIdentity)
+TEST(PerspectiveTransformTest, UnitSquareToItselfIsTheIdentity)
 {
 	auto t = PerspectiveTransform::UnitSquareTo(UNIT);
 	ASSERT_TRUE(t.isValid());
@@ -30,7 +30,7 @@ TEST(ProjectiveTransformTest, UnitSquareToItselfIsTheIdentity)
 	for (double m : {t.m12, t.m13, t.m21, t.m23, t.m31, t.m32}) EXPECT_EQ(m, 0);
 }
 
-TEST(ProjectiveTransformTest, UnitSquareToMapsTheCorners)
+TEST(PerspectiveTransformTest, UnitSquareToMapsTheCorners)
 {
 	const QuadrilateralF parallelogram = {PointF{10, 10}, PointF{50, 20}, PointF{60, 60}, PointF{20, 50}};
 	auto affine = PerspectiveTransform::UnitSquareTo(parallelogram);
@@ -47,7 +47,7 @@ TEST(ProjectiveTransformTest, UnitSquareToMapsTheCorners)
 	}
 }
 
-TEST(ProjectiveTransformTest, InverseAndComposition)
+TEST(PerspectiveTransformTest, InverseAndComposition)
 {
 	auto a = PerspectiveTransform::UnitSquareTo(TILTED);
 	auto b = PerspectiveTransform::UnitSquareTo({PointF{2, 1}, PointF{7, 0}, PointF{8, 6}, PointF{1, 5}});
@@ -58,7 +58,7 @@ TEST(ProjectiveTransformTest, InverseAndComposition)
 	}
 }
 
-TEST(ProjectiveTransformTest, QuadToQuad)
+TEST(PerspectiveTransformTest, QuadToQuad)
 {
 	const QuadrilateralF grid = RectangleQuad(21, 21, 3.5);
 	PerspectiveTransform t(grid, TILTED);
@@ -70,7 +70,7 @@ TEST(ProjectiveTransformTest, QuadToQuad)
 	for (int i = 0; i < 4; ++i) ExpectNear(self(TILTED[i]), TILTED[i], 1e-7);
 }
 
-TEST(ProjectiveTransformTest, NonConvexQuadsGiveAnInvalidTransform)
+TEST(PerspectiveTransformTest, NonConvexQuadsGiveAnInvalidTransform)
 {
 	const QuadrilateralF bowTie = {PointF{0, 0}, PointF{10, 10}, PointF{10, 0}, PointF{0, 10}};
 	// Convex, but one corner nearly on the line through its neighbours.
