@@ -27,5 +27,7 @@
 #include "StructuredAppend.h"
 #include "TextUtfEncoding.h"
 #include "Version.h"
+#include "datamatrix/DMSymbolInfo.h"
+#include "datamatrix/DMWriter.h"
 #include "eci/zueci.h"
 #include "qrcode/QRWriter.h"
