@@ -490,6 +490,18 @@ bool HasMacroFrame(std::string_view msg, char kind)
 		   msg.substr(msg.size() - 2) == "\x1E\x04";
 }
 
+// Without a declared encoding every code point up to U+00FF is taken as the byte of that value, so binary
+// data (C1 controls 0x80..0x9F included, which the ISO-8859-1 converter refuses) can be written.
+std::string ToBytes(const std::wstring& text, CharacterSet encoding)
+{
+	if (encoding == CharacterSet::Unknown) {
+		if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0 && c <= 0xFF; }))
+			return std::string(text.begin(), text.end());
+		encoding = CharacterSet::ISO8859_1;
+	}
+	return TextEncoder::FromUnicode(text, encoding);
+}
+
 } // namespace
 
 EncoderContext::EncoderContext(std::string&& msg)
@@ -516,8 +528,7 @@ const SymbolInfo& EncoderContext::updateSymbolInfo(int len)
 ByteArray Encode(const std::wstring& text, CharacterSet encoding, SymbolShape shape, int minWidth, int minHeight,
 				 int maxWidth, int maxHeight, bool gs1)
 {
-	EncoderContext ctx(
-		TextEncoder::FromUnicode(text, encoding == CharacterSet::Unknown ? CharacterSet::ISO8859_1 : encoding));
+	EncoderContext ctx(ToBytes(text, encoding));
 	ctx.shape = shape;
 	ctx.minWidth = minWidth;
 	ctx.minHeight = minHeight;
