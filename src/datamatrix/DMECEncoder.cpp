@@ -14,22 +14,21 @@ namespace {
 
 // GF(256) with the primitive polynomial x^8 + x^5 + x^3 + x^2 + 1 (0x12D) and generator 2.
 struct Field {
-	std::array<uint8_t, 256> exp{};
+	std::array<uint8_t, 510> exp{}; // twice over, so that a sum of two logarithms needs no reduction
 	std::array<int, 256> log{};
 
 	Field()
 	{
 		int v = 1;
 		for (int i = 0; i < 255; ++i) {
-			exp[i] = static_cast<uint8_t>(v);
+			exp[i] = exp[i + 255] = static_cast<uint8_t>(v);
 			log[v] = i;
 			v <<= 1;
 			if (v >= 256) v ^= 0x12D;
 		}
-		exp[255] = exp[0];
 	}
 
-	int mul(int a, int b) const { return a == 0 || b == 0 ? 0 : exp[(log[a] + log[b]) % 255]; }
+	int mul(int a, int b) const { return a == 0 || b == 0 ? 0 : exp[log[a] + log[b]]; }
 };
 
 const Field FIELD;
@@ -76,6 +75,12 @@ void EncodeBlock(ByteArray& codewords, int start, int step, int count, int out, 
 	std::array<int, 68> ecc{};
 	for (int k = 0; k < count; ++k) {
 		const int m = ecc[n - 1] ^ codewords[start + k * step];
+		if (m == 0) {
+			// every product is 0: the register just shifts
+			for (int j = n - 1; j >= 1; --j) ecc[j] = ecc[j - 1];
+			ecc[0] = 0;
+			continue;
+		}
 		for (int j = n - 1; j >= 1; --j) ecc[j] = ecc[j - 1] ^ FIELD.mul(m, (*g)[j]);
 		ecc[0] = FIELD.mul(m, (*g)[0]);
 	}

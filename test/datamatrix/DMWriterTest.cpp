@@ -1,6 +1,7 @@
 #include "datamatrix/DMWriter.h"
 
 #include "BitMatrixIO.h"
+#include "ECI.h"
 #include "ReadBarcode.h"
 #include "TextEncoder.h"
 #include "Utf.h"
@@ -343,9 +344,10 @@ TEST(DMWriterTest, RoundTrip)
 				SaveAsPBM(Render(symbol), file);
 				std::string expected = bytes;
 				if (c.gs1) std::erase(expected, '\x1D'); // dmtxread drops FNC1
-				if (c.encoding == CharacterSet::Unknown) {
-					EXPECT_EQ(RunCommand("dmtxread -N1 " + file), expected);
-				}
+				// dmtxread prints an ECI designator as one byte of its value
+				if (c.encoding != CharacterSet::Unknown)
+					expected.insert(0, 1, static_cast<char>(ToInt(ToECI(c.encoding))));
+				EXPECT_EQ(RunCommand("dmtxread -N1 " + file), expected);
 			}
 		}
 	}
