@@ -267,6 +267,21 @@ void EncodeAsciiStep(EncoderContext& ctx, bool gs1)
 	ctx.pos++;
 }
 
+// The ASCII codewords the rest of the data needs: one per digit pair, two per byte from 128 on, else one.
+// An unlatch may only be left out when these fit the symbol's last codewords.
+int AsciiCodewordsLeft(const EncoderContext& ctx)
+{
+	const int end = static_cast<int>(ctx.message.size()) - ctx.skipAtEnd;
+	int n = 0;
+	for (int i = ctx.pos; i < end;) {
+		const int c = ByteAt(ctx.message, i);
+		const bool pair = IsDigit(c) && i + 1 < end && IsDigit(ByteAt(ctx.message, i + 1));
+		n += IsExtended(c) ? 2 : 1;
+		i += pair ? 2 : 1;
+	}
+	return n;
+}
+
 void HandleC40EOD(EncoderContext& ctx, std::string& buffer)
 {
 	const int unwritten = static_cast<int>(buffer.size() / 3) * 2;
@@ -346,8 +361,16 @@ int X12Value(int c)
 void EncodeX12Run(EncoderContext& ctx)
 {
 	std::string buffer;
+	// The look-ahead judges X12 cheapest over a stretch that may still hold a character X12 cannot
+	// encode; the run ends before it (with an explicit unlatch) instead of failing on a valid text.
+	bool illegalNext = false;
 	while (ctx.hasMoreCharacters()) {
 		const int c = ctx.currentChar();
+		if (!IsNativeX12(c)) {
+			illegalNext = true;
+			ctx.newEncoding = ASCII;
+			break;
+		}
 		ctx.pos++;
 		buffer.push_back(static_cast<char>(X12Value(c)));
 		if (buffer.size() % 3 == 0) {
@@ -363,7 +386,8 @@ void EncodeX12Run(EncoderContext& ctx)
 	const int available = ctx.updateSymbolInfo().dataCodewords - ctx.codewordCount();
 	ctx.pos -= static_cast<int>(buffer.size());
 	const int remaining = ctx.remainingCharacters();
-	if (remaining > 1 || available > 1 || remaining != available) ctx.write(X12_UNLATCH);
+	if (illegalNext || remaining > 1 || available > 1 || remaining != available || AsciiCodewordsLeft(ctx) > available)
+		ctx.write(X12_UNLATCH);
 	if (ctx.newEncoding < 0) ctx.newEncoding = ASCII;
 }
 
@@ -388,17 +412,17 @@ std::string EdifactCodewords(std::string_view buffer)
 	return res;
 }
 
-void HandleEdifactEOD(EncoderContext& ctx, std::string_view buffer)
+void HandleEdifactEOD(EncoderContext& ctx, std::string_view buffer, bool illegalNext)
 {
 	const int count = static_cast<int>(buffer.size());
-	if (count == 1) {
+	if (count == 1 && !illegalNext) {
 		// Only the unlatch is left: when at most two codewords remain, the rest is encoded in ASCII
 		// without it.
 		int available = ctx.updateSymbolInfo().dataCodewords - ctx.codewordCount();
 		const int remaining = ctx.remainingCharacters();
 		if (remaining > available)
 			available = ctx.updateSymbolInfo(ctx.codewordCount() + 1).dataCodewords - ctx.codewordCount();
-		if (remaining <= available && available <= 2) return;
+		if (remaining <= available && available <= 2 && AsciiCodewordsLeft(ctx) <= available) return;
 	}
 	if (count > 4) throw std::invalid_argument("Count must not exceed 4");
 
@@ -422,7 +446,14 @@ void HandleEdifactEOD(EncoderContext& ctx, std::string_view buffer)
 void EncodeEdifactRun(EncoderContext& ctx)
 {
 	std::string buffer;
+	// As in X12: a character EDIFACT cannot encode ends the run with an explicit unlatch.
+	bool illegalNext = false;
 	while (ctx.hasMoreCharacters()) {
+		if (!IsNativeEDIFACT(ctx.currentChar())) {
+			illegalNext = true;
+			ctx.newEncoding = ASCII;
+			break;
+		}
 		buffer.push_back(static_cast<char>(EdifactValue(ctx.currentChar())));
 		ctx.pos++;
 		if (buffer.size() >= 4) {
@@ -435,7 +466,7 @@ void EncodeEdifactRun(EncoderContext& ctx)
 		}
 	}
 	buffer.push_back(static_cast<char>(EDIFACT_UNLATCH));
-	HandleEdifactEOD(ctx, buffer);
+	HandleEdifactEOD(ctx, buffer, illegalNext);
 }
 
 int Randomize255(int value, int position) { return (value + ((149 * position) % 255) + 1) % 256; }

@@ -153,6 +153,29 @@ TEST(DMHighLevelEncoderTest, ModesRoundTripThroughTheParser)
 	}
 }
 
+// Texts where the look-ahead enters X12 or EDIFACT ahead of a character that mode cannot encode, or leaves
+// EDIFACT with a byte from 128 on that needs two ASCII codewords: the run ends cleanly (with an unlatch)
+// instead of throwing "Illegal character" or leaving the decoder in the wrong mode.
+TEST(DMHighLevelEncoderTest, ModeRunsEndBeforeForeignCharacters)
+{
+	struct Case {
+		std::string bytes;
+		int latch;
+	};
+	const std::vector<Case> cases = {
+		{"1\r 0\r >B:BB>>*\r", 238},   // ':' inside an X12 run
+		{"A 1*B>>>;>BA*\r", 238},      // ';' inside an X12 run
+		{" ::*1 :;* >\rB;: BB;", 240}, // CR inside an EDIFACT run
+		{"BA^([[(=\x80", 240},         // upper shift right after EDIFACT
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.bytes);
+		auto cw = Encode(Latin1(c.bytes));
+		EXPECT_NE(std::find(cw.begin(), cw.end(), c.latch), cw.end());
+		EXPECT_EQ(Parse(cw), c.bytes);
+	}
+}
+
 // Every text ending of every mode at every symbol boundary: random texts over an alphabet that favours
 // the mode, from 1 to 60 bytes, decode to themselves and never throw.
 TEST(DMHighLevelEncoderTest, RandomTextsRoundTrip)
@@ -165,6 +188,9 @@ TEST(DMHighLevelEncoderTest, RandomTextsRoundTrip)
 		"ABC:;<=>?@[\\]^_0123456789 !\"#$%&'()*+,-./",
 		"\x80\x90\xA0\xB0\xC0\xD0\xE0\xF0\xFF",
 		"Aa0 *>\r:;!\x01\x7F\x80\xFF",
+		"AB*>\r 01:;a",
+		"A*>\r 0:;<=@[^\\",
+		"ABCabc012 *>\r!@#$%^&*()_+=-][{}\x80\xFF\x01",
 	};
 	std::mt19937 rng(12);
 	for (const auto& alpha : alphabets) {
