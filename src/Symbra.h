@@ -28,6 +28,8 @@
 #include "TextUtfEncoding.h"
 #include "Version.h"
 #include "aztec/AZWriter.h"
+#include "datamatrix/DMSymbolInfo.h"
+#include "datamatrix/DMWriter.h"
 #include "eci/zueci.h"
 #include "pdf417/PDFWriter.h"
 #include "qrcode/QRWriter.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Export.h"
+
 namespace Symbra::DataMatrix {
 
 /// The shape a writer may choose.
@@ -10,7 +12,7 @@ enum class SymbolShape : int {
 };
 
 /// One ISO/IEC 16022 symbol size as the encoder sees it: capacity, regions and block structure.
-class SymbolInfo {
+class SB_EXPORT SymbolInfo {
 public:
 	bool isRect;
 	int dataCodewords;
@@ -44,6 +46,6 @@ public:
 };
 
 /// The 30 ISO/IEC 16022 sizes by ascending capacity, squares before rectangles of equal capacity.
-extern const SymbolInfo SYMBOL_SIZES[30];
+SB_EXPORT extern const SymbolInfo SYMBOL_SIZES[30];
 
 } // namespace Symbra::DataMatrix
