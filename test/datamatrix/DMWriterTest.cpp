@@ -79,7 +79,7 @@ const Version& VersionOf(const SymbolInfo& info)
 BitMatrix Frame(const BitMatrix& data, const Version& v)
 {
 	BitMatrix m(v.symbolColumns, v.symbolRows);
-	TestSymbol::DrawPatterns(m, v);
+	DataMatrix::Testing::DrawPatterns(m, v);
 	for (int y = 0; y < data.height(); ++y)
 		for (int x = 0; x < data.width(); ++x)
 			if (data.get(x, y)) m.set(x + 2 * (x / v.regionColumns) + 1, y + 2 * (y / v.regionRows) + 1);
@@ -167,7 +167,7 @@ TEST(DMWriterTest, ErrorCorrectionMatchesTheGeneralEncoder)
 		ASSERT_EQ(static_cast<int>(codewords.size()), info.dataCodewords + info.ecCodewords);
 		const BitMatrix written =
 			Frame(BitMatrixFromCodewords(codewords, info.dataAreaWidth(), info.dataAreaHeight()), VersionOf(info));
-		BitMatrix expected = TestSymbol::EncodeSymbol(VersionOf(info), data);
+		BitMatrix expected = DataMatrix::Testing::EncodeSymbol(VersionOf(info), data);
 		// the builder leaves the unused 2 x 2 corner white; it has two black modules
 		bool cornerUnused = false;
 		WalkDataArea(
@@ -240,7 +240,7 @@ TEST(DMWriterTest, MatchesZintModuleForModule)
 		SCOPED_TRACE(::testing::Message() << f.name << " by " << f.tool);
 		std::string text = f.text ? f.text : "";
 		for (int i = 0; i < f.digitCount; ++i) text.push_back(static_cast<char>('0' + i % 10));
-		const BitMatrix expected = TestSymbol::ToBitMatrix({f.name, f.width, f.height, text.c_str(), f.rows});
+		const BitMatrix expected = DataMatrix::Testing::ToBitMatrix({f.name, f.width, f.height, text.c_str(), f.rows});
 		Writer w;
 		w.setQuietZone(0).setMinSize(f.width, f.height).setMaxSize(f.width, f.height);
 		const BitMatrix written = w.encode(Latin1(text), 0, 0);
