@@ -211,7 +211,9 @@ TEST_F(SymbraCliTest, WriteThenRead)
 {
 	auto r = run("write --help");
 	EXPECT_EQ(r.status, 0);
-	EXPECT_NE(r.out.find("Code128, EAN-8, EAN-13, ITF, QRCode"), std::string::npos) << r.out;
+	for (const char* format :
+		 {"Codabar", "Code39", "Code93", "Code128", "EAN-8", "EAN-13", "ITF", "QRCode", "UPC-A", "UPC-E"})
+		EXPECT_NE(r.out.find(std::string(" ") + format), std::string::npos) << format << "\n" << r.out;
 
 	for (const char* ext : {"png", "pbm", "pgm"}) {
 		const auto file = (tmp / (std::string("w.") + ext)).string();

@@ -93,6 +93,16 @@ std::vector<BarcodeFormat> SingleFormats()
 	return res;
 }
 
+bool IsWritable(BarcodeFormat format)
+{
+	try {
+		MultiFormatWriter(format).encode(std::wstring(L"1"), 0, 0);
+	} catch (const std::invalid_argument& e) {
+		return std::string(e.what()).rfind("Unsupported format: ", 0) != 0;
+	}
+	return true;
+}
+
 class SymbraWriteTest : public testing::Test {
 protected:
 	fs::path dir;
@@ -257,15 +267,9 @@ TEST_F(SymbraWriteTest, HelpListsEveryWritableFormat)
 	for (const char* option : {"--scale", "--size", "--type", "--binary", "--ecc", "ECI"})
 		EXPECT_NE(r.out.find(option), std::string::npos) << option;
 	for (auto format : SingleFormats()) {
-		bool writable = true;
-		try {
-			MultiFormatWriter(format).encode(std::wstring(L"1"), 0, 0);
-		} catch (const std::invalid_argument& e) {
-			writable = std::string(e.what()).rfind("Unsupported format: ", 0) != 0;
-		}
 		EXPECT_EQ(r.out.find(" " + ToString(format) + ",") != std::string::npos ||
 					  r.out.find(" " + ToString(format) + "\n") != std::string::npos,
-				  writable)
+				  IsWritable(format))
 			<< ToString(format);
 	}
 }
@@ -322,7 +326,14 @@ TEST_F(SymbraWriteTest, ErrorsAreOneLineWithExitStatusTwo)
 	};
 	const std::string out = file("out.png");
 	const std::string missingDir = file("missing/x.png");
-	const std::string writable = "Codabar, Code39, Code93, Code128, EAN-8, EAN-13, ITF, QRCode, UPC-A, UPC-E";
+	std::string writable, matrixWritable; // as listed by the tool: in the order of the format bits
+	for (auto format : SingleFormats()) {
+		if (!IsWritable(format)) continue;
+		writable += (writable.empty() ? "" : ", ") + ToString(format);
+		if (!BarcodeFormats(BarcodeFormat::LinearCodes).testFlag(format))
+			matrixWritable += (matrixWritable.empty() ? "" : ", ") + ToString(format);
+	}
+	ASSERT_NE(writable.find("Codabar, Code39, Code93, Code128"), std::string::npos) << writable;
 	std::ofstream(file("latin1.txt"), std::ios::binary) << "caf\xE9";
 	const Case cases[] = {
 		{{"x"}, "missing --format (writable: " + writable + ")"},
@@ -391,7 +402,7 @@ TEST_F(SymbraWriteTest, ErrorsAreOneLineWithExitStatusTwo)
 		 "the file '" + file("latin1.txt") + "' is not valid UTF-8 (use --binary to write bytes unchanged)"},
 		{{"--format", "QRCode", "--binary", "--out", out, "x"}, "--binary needs --input FILE or - (standard input)"},
 		{{"--format", "Code128", "--binary", "--input", file("latin1.txt")},
-		 "--binary: Code128 cannot carry arbitrary bytes (use one of QRCode)"},
+		 "--binary: Code128 cannot carry arbitrary bytes (use one of " + matrixWritable + ")"},
 		{{"--format", "QRCode", "--binary", "--encoding", "UTF-8", "--input", file("latin1.txt")},
 		 "--binary writes the bytes unchanged and takes no --encoding"},
 	};
