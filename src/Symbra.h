@@ -19,6 +19,7 @@
 #include "ImageView.h"
 #include "Point.h"
 #include "MultiFormatReader.h"
+#include "MultiFormatWriter.h"
 #include "Quadrilateral.h"
 #include "ReadBarcode.h"
 #include "ReaderOptions.h"

@@ -2,9 +2,11 @@
 
 // Module-width tables of EAN-13, EAN-8, UPC-A and UPC-E, shared by their reader and writers.
 
+#include "GTIN.h"
 #include "Pattern.h"
 
 #include <array>
+#include <stdexcept>
 #include <string>
 
 namespace Symbra::OneD::UPCEANCommon {
@@ -81,6 +83,25 @@ StringT ConvertUPCEtoUPCA(const StringT& upce)
 		break;
 	}
 	if (upce.size() >= 8) res += upce[7];
+	return res;
+}
+
+/// The N digits of an EAN/UPC number given as N - 1 digits (the check digit is appended) or N digits (the
+/// last one must be the check digit). `checkDigit` is the check digit to use, or -1 to compute it. Throws
+/// std::invalid_argument for a wrong length, a non-digit or a wrong check digit.
+template<size_t N>
+std::array<int, N> DigitString2IntArray(const std::wstring& in, int checkDigit = -1)
+{
+	if (in.size() != N && in.size() != N - 1) throw std::invalid_argument("Invalid input string length");
+	for (wchar_t c : in)
+		if (c < '0' || c > '9') throw std::invalid_argument("Contents must contain only digits: 0-9");
+
+	if (checkDigit == -1) checkDigit = GTIN::ComputeCheckDigit(in, in.size() == N) - '0';
+
+	std::array<int, N> res{};
+	for (size_t i = 0; i < N - 1; ++i) res[i] = in[i] - '0';
+	if (in.size() == N && in[N - 1] - '0' != checkDigit) throw std::invalid_argument("Checksum error");
+	res[N - 1] = checkDigit;
 	return res;
 }
 

@@ -206,3 +206,25 @@ TEST_F(SymbraCliTest, ThreadsKeepFileOrder)
 	EXPECT_EQ(r.status, 1);
 	EXPECT_EQ(r.out, expected);
 }
+
+TEST_F(SymbraCliTest, WriteThenRead)
+{
+	auto r = run("write --help");
+	EXPECT_EQ(r.status, 0);
+	for (const char* format :
+		 {"Codabar", "Code39", "Code93", "Code128", "EAN-8", "EAN-13", "ITF", "QRCode", "UPC-A", "UPC-E"})
+		EXPECT_NE(r.out.find(std::string(" ") + format), std::string::npos) << format << "\n" << r.out;
+
+	for (const char* ext : {"png", "pbm", "pgm"}) {
+		const auto file = (tmp / (std::string("w.") + ext)).string();
+		r = run("write --format EAN-13 --out " + Quote(file) + " 590123412345");
+		EXPECT_EQ(r.status, 0) << r.err;
+		r = run("read " + Quote(file));
+		EXPECT_EQ(r.out, file + ": EAN-13: 5901234123457\n") << ext;
+	}
+
+	r = run("write --format EAN-13 --out " + Quote((tmp / "bad.png").string()) + " 5901234123458");
+	EXPECT_EQ(r.status, 2);
+	EXPECT_EQ(r.err, "symbra write: cannot encode the text as EAN-13: Checksum error\n");
+	EXPECT_FALSE(fs::exists(tmp / "bad.png"));
+}

@@ -1,29 +1,22 @@
-// symbra: command-line front end of the Symbra barcode library.
+// `symbra read`: finds and decodes the symbols in image files and prints them as text or JSON.
 //
-//   symbra read [options] IMAGE...    find and decode the symbols in images
-//   symbra write [options] ...         encode a text as a symbol (see symbra write --help)
-//   symbra --version | --help
-//
-// Exit status of `read`: 0 when every image yielded at least one symbol, 1 when some image yielded
-// none, 2 for usage errors and for files that cannot be read or decoded as images.
+// Exit status: 0 when every image yielded at least one symbol, 1 when some image yielded none, 2 for usage
+// errors and for files that cannot be read or decoded as images.
 
-#include "Symbra.h"
+#include "ReadCommand.h"
+
+#include "CommandLine.h"
 #include "ImageLoader.h"
-#include "SymbraWrite.h"
+#include "Symbra.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cinttypes>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,56 +24,13 @@
 
 #include <unistd.h>
 
-using namespace Symbra;
+namespace Symbra::App {
 
 namespace {
 
 constexpr int EXIT_FOUND = 0;
 constexpr int EXIT_NOT_FOUND = 1;
 constexpr int EXIT_USAGE = 2;
-
-// ---------------------------------------------------------------- output helpers
-
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-	if (cp < 0x80) {
-		out += char(cp);
-	} else if (cp < 0x800) {
-		out += char(0xC0 | (cp >> 6));
-		out += char(0x80 | (cp & 0x3F));
-	} else if (cp < 0x10000) {
-		out += char(0xE0 | (cp >> 12));
-		out += char(0x80 | ((cp >> 6) & 0x3F));
-		out += char(0x80 | (cp & 0x3F));
-	} else {
-		out += char(0xF0 | (cp >> 18));
-		out += char(0x80 | ((cp >> 12) & 0x3F));
-		out += char(0x80 | ((cp >> 6) & 0x3F));
-		out += char(0x80 | (cp & 0x3F));
-	}
-}
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when the bytes there are not one.
-size_t Utf8SequenceLength(std::string_view s, size_t i)
-{
-	auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-	auto cont = [&](size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
-	unsigned char c = b(i);
-	if (c < 0x80) return 1;
-	if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
-	if (c >= 0xE0 && c <= 0xEF) {
-		if (!cont(i + 1) || !cont(i + 2)) return 0;
-		if ((c == 0xE0 && b(i + 1) < 0xA0) || (c == 0xED && b(i + 1) > 0x9F)) // overlong, surrogates
-			return 0;
-		return 3;
-	}
-	if (c >= 0xF0 && c <= 0xF4) {
-		if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
-		if ((c == 0xF0 && b(i + 1) < 0x90) || (c == 0xF4 && b(i + 1) > 0x8F)) return 0;
-		return 4;
-	}
-	return 0;
-}
 
 // A JSON string literal of `s`. Control characters are escaped, bytes that are not valid UTF-8 become
 // U+FFFD so that the output is always valid JSON.
@@ -92,7 +42,7 @@ std::string JsonString(std::string_view s)
 		unsigned char c = s[i];
 		size_t len = Utf8SequenceLength(s, i);
 		if (len == 0) {
-			AppendUtf8(out, 0xFFFD);
+			out += "\xEF\xBF\xBD"; // U+FFFD REPLACEMENT CHARACTER
 			++i;
 			continue;
 		}
@@ -190,58 +140,26 @@ options:
 exit status: 0 every image yielded a symbol, 1 some image yielded none, 2 usage or file error
 )";
 
-bool ParseInt(std::string_view text, int min, int max, int& value)
-{
-	if (text.empty() || text.size() > 9) return false;
-	int v = 0;
-	for (char c : text) {
-		if (c < '0' || c > '9') return false;
-		v = v * 10 + (c - '0');
-	}
-	if (v < min || v > max) return false;
-	value = v;
-	return true;
-}
-
 // Parses the options of `read`. Returns an exit code to stop with (help or usage error), or nothing.
-std::optional<int> ParseReadArgs(int argc, char** argv, ReadSettings& s)
+std::optional<int> ParseReadArgs(const std::vector<std::string>& args, ReadSettings& s)
 {
 	auto usageError = [](const std::string& msg) {
 		std::fprintf(stderr, "symbra read: %s\n(see 'symbra read --help')\n", msg.c_str());
 		return EXIT_USAGE;
 	};
-	bool onlyFiles = false;
-	for (int i = 0; i < argc; ++i) {
-		std::string_view arg = argv[i];
-		if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
-			s.files.emplace_back(arg);
+	std::vector<Argument> parsed;
+	try {
+		parsed = ParseArguments(
+			args, {"--formats", "--binarizer", "--text-mode", "--charset", "--max", "--lines", "--threads"});
+	} catch (const UsageError& e) {
+		return usageError(e.what());
+	}
+	for (const auto& [isOption, name, value] : parsed) {
+		if (!isOption) {
+			s.files.push_back(value);
 			continue;
 		}
-		if (arg == "--") {
-			onlyFiles = true;
-			continue;
-		}
-		// Options may be given as --name VALUE or --name=VALUE.
-		std::string name(arg), value;
-		bool hasInlineValue = false;
-		if (auto eq = name.find('='); eq != std::string::npos) {
-			value = name.substr(eq + 1);
-			name.resize(eq);
-			hasInlineValue = true;
-		}
-		static const char* const WITH_VALUE[] = {"--formats", "--binarizer", "--text-mode", "--charset",
-												 "--max",     "--lines",     "--threads"};
-		bool needsValue = std::find_if(std::begin(WITH_VALUE), std::end(WITH_VALUE),
-									   [&](const char* n) { return name == n; }) != std::end(WITH_VALUE);
-		if (needsValue && !hasInlineValue) {
-			if (i + 1 >= argc) return usageError("option " + name + " needs a value");
-			value = argv[++i];
-		} else if (!needsValue && hasInlineValue) {
-			return usageError("option " + name + " takes no value");
-		}
-
 		auto& o = s.options;
-		int n = 0;
 		if (name == "-h" || name == "--help") {
 			std::fputs(READ_USAGE, stdout);
 			return EXIT_FOUND;
@@ -294,14 +212,17 @@ std::optional<int> ParseReadArgs(int argc, char** argv, ReadSettings& s)
 			if (cs == CharacterSet::Unknown) return usageError("unknown character set '" + value + "'");
 			o.setFallbackCharset(cs);
 		} else if (name == "--max") {
-			if (!ParseInt(value, 0, 255, n)) return usageError("--max needs a number from 0 to 255");
-			o.setMaxSymbols(n);
+			auto n = ParseInt(value, 0, 255);
+			if (!n) return usageError("--max needs a number from 0 to 255");
+			o.setMaxSymbols(*n);
 		} else if (name == "--lines") {
-			if (!ParseInt(value, 1, 255, n)) return usageError("--lines needs a number from 1 to 255");
-			o.setRequiredLineCount(n);
+			auto n = ParseInt(value, 1, 255);
+			if (!n) return usageError("--lines needs a number from 1 to 255");
+			o.setRequiredLineCount(*n);
 		} else if (name == "--threads") {
-			if (!ParseInt(value, 1, 256, n)) return usageError("--threads needs a number from 1 to 256");
-			s.threads = n;
+			auto n = ParseInt(value, 1, 256);
+			if (!n) return usageError("--threads needs a number from 1 to 256");
+			s.threads = *n;
 		} else {
 			return usageError("unknown option " + name);
 		}
@@ -376,10 +297,12 @@ FileOutcome ReadFile(const std::string& file, const ReadSettings& s)
 	return o;
 }
 
-int RunRead(int argc, char** argv)
+} // namespace
+
+int RunRead(const std::vector<std::string>& args)
 {
 	ReadSettings s;
-	if (auto code = ParseReadArgs(argc, argv, s)) return *code;
+	if (auto code = ParseReadArgs(args, s)) return *code;
 
 	const size_t count = s.files.size();
 	std::vector<FileOutcome> outcomes(count);
@@ -427,50 +350,4 @@ int RunRead(int argc, char** argv)
 	return status;
 }
 
-// ---------------------------------------------------------------- main
-
-struct Command {
-	const char* name;
-	const char* summary;
-	int (*run)(int argc, char** argv); // gets the arguments after the command name
-};
-
-// `symbra write` takes its own name as argv[0].
-int RunWriteCommand(int argc, char** argv) { return RunWrite(argc + 1, argv - 1); }
-
-const Command COMMANDS[] = {
-	{"read", "find and decode the symbols in images", RunRead},
-	{"write", "encode a text as a symbol and save it as an image", RunWriteCommand},
-};
-
-void PrintUsage(std::FILE* f)
-{
-	std::fprintf(f, "usage: symbra COMMAND [options] ...\n\ncommands:\n");
-	for (const auto& c : COMMANDS) std::fprintf(f, "  %-8s %s\n", c.name, c.summary);
-	std::fprintf(f, "\n  symbra --version   print the version\n  symbra --help      show this help\n"
-					"\nRun 'symbra COMMAND --help' for the options of a command.\n");
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-	if (argc < 2) {
-		PrintUsage(stderr);
-		return EXIT_USAGE;
-	}
-	std::string_view first = argv[1];
-	if (first == "--version" || first == "-V") {
-		std::printf("symbra %s\n", Symbra::Version().c_str());
-		return 0;
-	}
-	if (first == "--help" || first == "-h" || first == "help") {
-		PrintUsage(stdout);
-		return 0;
-	}
-	for (const auto& c : COMMANDS)
-		if (first == c.name) return c.run(argc - 2, argv + 2);
-	std::fprintf(stderr, "symbra: unknown command '%s'\n", argv[1]);
-	PrintUsage(stderr);
-	return EXIT_USAGE;
-}
+} // namespace Symbra::App

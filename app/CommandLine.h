@@ -1,0 +1,46 @@
+#pragma once
+
+// Command-line parsing shared by the symbra commands: options and positional arguments, numbers, and UTF-8
+// checks of the texts the user passes.
+
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Symbra::App {
+
+/// A usage problem, reported to the user as one line.
+struct UsageError : std::runtime_error {
+	using std::runtime_error::runtime_error;
+};
+
+/// One command-line argument: an option with its value, or a positional argument.
+struct Argument {
+	bool isOption = false;
+	std::string name;  // the option as given ("--format", "-h"); empty for positional arguments
+	std::string value; // the option's value, or the positional argument itself
+};
+
+/// Splits `args` into options and positional arguments. Options start with '-' (a lone "-" is positional,
+/// everything after "--" too). The options in `valueOptions` take a value, given as "--name VALUE" or
+/// "--name=VALUE"; the others take none. Throws UsageError "option NAME needs a value" or "option NAME takes
+/// no value".
+std::vector<Argument> ParseArguments(const std::vector<std::string>& args,
+									 std::initializer_list<std::string_view> valueOptions);
+
+/// The decimal number `text` (digits only) when it lies in [min, max].
+std::optional<int> ParseInt(std::string_view text, int min, int max);
+
+/// Length of the well-formed UTF-8 sequence at s[i], or 0 when the bytes there are not one.
+size_t Utf8SequenceLength(std::string_view s, size_t i);
+
+/// Whether `s` is well-formed UTF-8.
+bool IsValidUtf8(std::string_view s);
+
+/// Whether every character of the well-formed UTF-8 text `s` lies in ISO-8859-1 (U+0000 to U+00FF).
+bool FitsLatin1(std::string_view s);
+
+} // namespace Symbra::App

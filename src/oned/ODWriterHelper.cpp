@@ -1,0 +1,54 @@
+#include "ODWriterHelper.h"
+
+#include "Utf.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Symbra::OneD::WriterHelper {
+
+int AppendPattern(std::vector<bool>& target, int pos, const int* pattern, int count, bool startColor)
+{
+	bool color = startColor;
+	int added = 0;
+	for (int i = 0; i < count; ++i) {
+		for (int j = 0; j < pattern[i]; ++j) target[pos++] = color;
+		added += pattern[i];
+		color = !color;
+	}
+	return added;
+}
+
+BitMatrix RenderResult(const std::vector<bool>& code, int width, int height, int quietZone)
+{
+	const int n = static_cast<int>(code.size());
+	const int full = n + std::max(quietZone, 0);
+	const int outWidth = std::max(width, full);
+	const int outHeight = std::max(1, height);
+	const int k = full > 0 ? outWidth / full : 0;
+	const int left = (outWidth - n * k) / 2;
+
+	BitMatrix res(outWidth, outHeight);
+	for (int i = 0; i < n;) {
+		if (!code[i]) {
+			++i;
+			continue;
+		}
+		int end = i;
+		while (end < n && code[end]) ++end;
+		res.setRegion(left + i * k, 0, (end - i) * k, outHeight);
+		i = end;
+	}
+	return res;
+}
+
+std::string CharToUtf8(wchar_t c) { return ToUtf8(std::wstring_view(&c, 1)); }
+
+std::wstring DecodeUtf8(const std::string& utf8)
+{
+	std::wstring res = FromUtf8(utf8);
+	if (ToUtf8(res) != utf8) throw std::invalid_argument("Unexpected charcode");
+	return res;
+}
+
+} // namespace Symbra::OneD::WriterHelper

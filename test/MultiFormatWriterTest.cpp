@@ -1,0 +1,148 @@
+// MultiFormatWriter: which writer it picks, how it maps its settings onto the writer's, and the formats it
+// refuses.
+
+#include "MultiFormatWriter.h"
+
+#include "BitMatrixIO.h"
+#include "aztec/AZWriter.h"
+#include "datamatrix/DMWriter.h"
+#include "pdf417/PDFWriter.h"
+#include "oned/ODCode128Writer.h"
+#include "oned/ODEAN13Writer.h"
+#include "qrcode/QRWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+using namespace Symbra;
+
+namespace {
+
+std::string UnsupportedMessage(BarcodeFormat format)
+{
+	try {
+		MultiFormatWriter(format).encode(std::string("123456"), 0, 0);
+	} catch (const std::invalid_argument& e) {
+		return e.what();
+	}
+	return "<no exception>";
+}
+
+} // namespace
+
+TEST(MultiFormatWriterTest, UnsupportedFormats)
+{
+	EXPECT_EQ(UnsupportedMessage(BarcodeFormat::MicroQRCode), "Unsupported format: MicroQRCode");
+	EXPECT_EQ(UnsupportedMessage(BarcodeFormat::LinearCodes), "Unsupported format: Linear-Codes");
+	EXPECT_EQ(UnsupportedMessage(static_cast<BarcodeFormat>(static_cast<int>(BarcodeFormat::QRCode) |
+															static_cast<int>(BarcodeFormat::Code128))),
+			  "Unsupported format: ");
+	for (auto format :
+		 {BarcodeFormat::None, BarcodeFormat::DataBar, BarcodeFormat::DataBarExpanded, BarcodeFormat::DataBarLimited,
+		  BarcodeFormat::DXFilmEdge, BarcodeFormat::MaxiCode, BarcodeFormat::rMQRCode})
+		EXPECT_EQ(UnsupportedMessage(format), "Unsupported format: " + ToString(format));
+}
+
+TEST(MultiFormatWriterTest, QRCodeEccLevels)
+{
+	const std::string text = "ECC LEVEL TEST";
+	auto qr = [&](QRCode::ErrorCorrectionLevel level) { return QRCode::Writer().setLevel(level).encode(text, 0, 0); };
+	using L = QRCode::ErrorCorrectionLevel;
+	const L expected[] = {L::Low, L::Low, L::Low, L::Medium, L::Medium, L::Quartile, L::Quartile, L::High, L::High};
+	for (int ecc = 0; ecc <= 8; ++ecc)
+		EXPECT_EQ(MultiFormatWriter(BarcodeFormat::QRCode).setEccLevel(ecc).encode(text, 0, 0), qr(expected[ecc]))
+			<< ecc;
+	// Outside 0-8: the writer's default.
+	for (int ecc : {-1, 9, 100})
+		EXPECT_EQ(MultiFormatWriter(BarcodeFormat::QRCode).setEccLevel(ecc).encode(text, 0, 0),
+				  QRCode::Writer().encode(text, 0, 0))
+			<< ecc;
+}
+
+TEST(MultiFormatWriterTest, MarginsAndEncoding)
+{
+	// A margin of 0 is passed on; a negative one means the writer's default.
+	EXPECT_EQ(MultiFormatWriter(BarcodeFormat::QRCode).setMargin(0).encode(std::string("A"), 0, 0).width(), 21);
+	EXPECT_EQ(MultiFormatWriter(BarcodeFormat::QRCode).setMargin(-5).encode(std::string("A"), 0, 0).width(), 29);
+	EXPECT_EQ(MultiFormatWriter(BarcodeFormat::EAN13).setMargin(0).encode(std::string("590123412345"), 0, 0).width(),
+			  95);
+	EXPECT_EQ(MultiFormatWriter(BarcodeFormat::EAN13).setMargin(-5).encode(std::string("590123412345"), 0, 0).width(),
+			  95 + 9);
+	EXPECT_EQ(MultiFormatWriter(BarcodeFormat::Code128).setMargin(20).encode(std::string("123456"), 0, 5),
+			  OneD::Code128Writer().setQuietZone(20).encode(std::string("123456"), 0, 5));
+	// The encoding only concerns 2D formats.
+	EXPECT_EQ(MultiFormatWriter(BarcodeFormat::Code128)
+				  .setEncoding(CharacterSet::Shift_JIS)
+				  .setEccLevel(8)
+				  .encode(std::string("ABC"), 0, 1),
+			  OneD::Code128Writer().encode(std::string("ABC"), 0, 1));
+	EXPECT_EQ(MultiFormatWriter(BarcodeFormat::QRCode)
+				  .setEncoding(CharacterSet::UTF8)
+				  .encode(std::string("\xE2\x82\xAC"), 0, 0),
+			  QRCode::Writer().setEncoding(CharacterSet::UTF8).encode(std::string("\xE2\x82\xAC"), 0, 0));
+}
+
+TEST(MultiFormatWriterTest, Utf8AndWideInputAgree)
+{
+	for (auto format : {BarcodeFormat::QRCode, BarcodeFormat::Code128, BarcodeFormat::Code93}) {
+		MultiFormatWriter writer(format);
+		writer.setEncoding(CharacterSet::UTF8);
+		EXPECT_EQ(writer.encode(std::string("Hello, world"), 100, 50),
+				  writer.encode(std::wstring(L"Hello, world"), 100, 50))
+			<< ToString(format);
+	}
+	EXPECT_EQ(MultiFormatWriter(BarcodeFormat::QRCode)
+				  .setEncoding(CharacterSet::UTF8)
+				  .encode(std::string("Gr\xC3\xBC\xC3\x9F"
+									  "e \xE2\x82\xAC"),
+						  0, 0),
+			  MultiFormatWriter(BarcodeFormat::QRCode)
+				  .setEncoding(CharacterSet::UTF8)
+				  .encode(std::wstring(L"Gr\u00FC\u00DFe \u20AC"), 0, 0));
+	// Invalid UTF-8 is refused rather than cut short.
+	EXPECT_THROW(MultiFormatWriter(BarcodeFormat::Code128)
+					 .encode(std::string("AB\xFF"
+										 "CD"),
+							 0, 0),
+				 std::invalid_argument);
+	// The writer's own exceptions pass through.
+	try {
+		MultiFormatWriter(BarcodeFormat::EAN13).encode(std::string("5901234123458"), 0, 0);
+		ADD_FAILURE();
+	} catch (const std::invalid_argument& e) {
+		EXPECT_STREQ(e.what(), "Checksum error");
+	}
+}
+
+TEST(MultiFormatWriterTest, MatrixFamiliesGetTheirSettings)
+{
+	const std::string text = "MATRIX FAMILIES 0123456789";
+	// Aztec: 0-8 become a correction percentage (4 -> 50 %, 8 -> 100 %); outside 0-8 the writer's default.
+	for (int ecc : {0, 4, 8})
+		EXPECT_EQ(MultiFormatWriter(BarcodeFormat::Aztec).setEccLevel(ecc).encode(text, 0, 0),
+				  Aztec::Writer().setEccPercent(ecc * 100 / 8).encode(text, 0, 0))
+			<< ecc;
+	EXPECT_EQ(MultiFormatWriter(BarcodeFormat::Aztec).setEccLevel(9).encode(text, 0, 0),
+			  Aztec::Writer().encode(text, 0, 0));
+	EXPECT_EQ(MultiFormatWriter(BarcodeFormat::Aztec).setMargin(3).encode(text, 0, 0),
+			  Aztec::Writer().setQuietZone(3).encode(text, 0, 0));
+	// PDF417: 0-8 is the level itself.
+	for (int ecc : {0, 5, 8})
+		EXPECT_EQ(MultiFormatWriter(BarcodeFormat::PDF417).setEccLevel(ecc).setMargin(2).encode(text, 0, 0),
+				  Pdf417::Writer().setErrorCorrectionLevel(ecc).setMargin(2).encode(text, 0, 0))
+			<< ecc;
+	// Data Matrix ignores the correction strength and takes encoding and margin.
+	EXPECT_EQ(MultiFormatWriter(BarcodeFormat::DataMatrix)
+				  .setEccLevel(8)
+				  .setMargin(0)
+				  .setEncoding(CharacterSet::UTF8)
+				  .encode(std::string("Gr\xC3\xBC\xC3\x9F"
+									  "e"),
+						  0, 0),
+			  DataMatrix::Writer()
+				  .setQuietZone(0)
+				  .setEncoding(CharacterSet::UTF8)
+				  .encode(std::wstring(L"Gr\u00FC\u00DFe"), 0, 0));
+}
