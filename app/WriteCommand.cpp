@@ -10,6 +10,7 @@
 #include "CharacterSet.h"
 #include "CommandLine.h"
 #include "MultiFormatWriter.h"
+#include "datamatrix/DMWriter.h"
 
 #include <png.h>
 
@@ -98,10 +99,11 @@ options:
   --scale N         pixels per module (default 4, linear formats 2 with bars 50 modules high; .txt 1)
   --size WxH        output size in pixels instead of --scale; the symbol is scaled by the largest whole
                     number that fits and centred (linear formats: bars fill the height)
-  --ecc LEVEL       error-correction strength 0-8 (QRCode: 0-2 L, 3-4 M, 5-6 Q, 7-8 H; also the letters
-                    L, M, Q, H)
+  --ecc LEVEL       error-correction strength 0-8 (QRCode: 0-2 L, 3-4 M, 5-6 Q, 7-8 H, also the letters
+                    L, M, Q, H; Aztec: LEVEL x 12.5 % of the symbol; PDF417: the level; DataMatrix: fixed)
   --margin N        quiet zone in modules (default: the format's own; linear formats: both sides together)
   --encoding NAME   character set of the encoded bytes of 2D formats, e.g. UTF-8, ISO-8859-1, Shift_JIS
+  --shape SHAPE     DataMatrix: any (default), square or rectangle symbols
   --input FILE      read the text from FILE (UTF-8, used as it is, a final line feed included)
   --binary          write the bytes of --input FILE or standard input unchanged (byte mode); for
                     )" +
@@ -280,6 +282,7 @@ struct WriteArgs {
 	bool binary = false;
 	bool invert = false;
 	bool help = false;
+	std::optional<DataMatrix::SymbolShape> shape;
 };
 
 BarcodeFormat ParseFormat(const std::string& name)
@@ -321,7 +324,7 @@ WriteArgs ParseWriteArgs(const std::vector<std::string>& args)
 	std::string eccValue;
 	for (const auto& [isOption, name, value] :
 		 ParseArguments(args, {"--format", "--ecc", "--margin", "--size", "--scale", "--encoding", "--out", "-o",
-							   "--input", "--type"})) {
+							   "--input", "--type", "--shape"})) {
 		if (!isOption) {
 			if (value == "-")
 				a.fromStdin = true;
@@ -356,6 +359,15 @@ WriteArgs ParseWriteArgs(const std::vector<std::string>& args)
 		} else if (name == "--input") {
 			a.inputFile = value;
 			++textSources;
+		} else if (name == "--shape") {
+			if (value == "any")
+				a.shape = DataMatrix::SymbolShape::Any;
+			else if (value == "square")
+				a.shape = DataMatrix::SymbolShape::Square;
+			else if (value == "rectangle")
+				a.shape = DataMatrix::SymbolShape::Rectangle;
+			else
+				throw UsageError("--shape needs any, square or rectangle, got '" + value + "'");
 		} else if (name == "--binary") {
 			a.binary = true;
 		} else if (name == "--invert") {
@@ -382,6 +394,8 @@ WriteArgs ParseWriteArgs(const std::vector<std::string>& args)
 			throw UsageError("--ecc needs a number from 0 to 8 (QRCode also L, M, Q or H), got '" + eccValue + "'");
 		}
 	}
+	if (a.shape && a.format != BarcodeFormat::DataMatrix)
+		throw UsageError("--shape applies to DataMatrix only, not " + formatName);
 	if (a.size && a.scale) throw UsageError("--size and --scale exclude each other");
 	if (a.encoding && IsLinear(a.format))
 		throw UsageError("--encoding applies to 2D formats only; " + formatName + " has no character sets");
@@ -448,7 +462,8 @@ std::string EncodeFailure(const WriteArgs& a, const std::string& reason, const s
 struct Encoder {
 	const WriteArgs& args;
 	MultiFormatWriter writer;
-	std::wstring bytes; // --binary: one element per byte
+	CharacterSet encoding = CharacterSet::Unknown; // what the writer was given, if anything
+	std::wstring bytes;                            // --binary: one element per byte
 
 	explicit Encoder(const WriteArgs& a)
 		: args(a)
@@ -464,17 +479,25 @@ struct Encoder {
 				bytes += static_cast<wchar_t>(c);
 				c1 = c1 || (c >= 0x80 && c < 0xA0);
 			}
-			if (c1) writer.setEncoding(CharacterSet::BINARY);
+			if (c1) encoding = CharacterSet::BINARY;
 		} else if (a.encoding) {
-			writer.setEncoding(*a.encoding);
+			encoding = *a.encoding;
 		} else if (!IsLinear(a.format) && !FitsLatin1(*a.text)) {
-			writer.setEncoding(CharacterSet::UTF8);
+			encoding = CharacterSet::UTF8;
 		}
+		if (encoding != CharacterSet::Unknown) writer.setEncoding(encoding);
 	}
 
 	BitMatrix operator()(int width, int height) const
 	{
 		try {
+			if (args.shape) { // a setting of the Data Matrix writer alone
+				DataMatrix::Writer dm;
+				dm.setShape(*args.shape);
+				if (encoding != CharacterSet::Unknown) dm.setEncoding(encoding);
+				if (args.margin >= 0) dm.setQuietZone(args.margin);
+				return args.binary ? dm.encode(bytes, width, height) : dm.encode(*args.text, width, height);
+			}
 			return args.binary ? writer.encode(bytes, width, height) : writer.encode(*args.text, width, height);
 		} catch (const std::exception& e) {
 			throw UsageError(EncodeFailure(args, e.what(), *args.text));

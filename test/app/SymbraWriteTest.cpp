@@ -299,7 +299,6 @@ TEST_F(SymbraWriteTest, EveryWritableFormatReadsBack)
 	for (const auto& c : cases) {
 		const std::string path = file(std::string(c.format) + ".png");
 		auto w = Write({"--format", c.format, "--out", path, c.text});
-		if (w.err.find("cannot be written") != std::string::npos) continue; // no writer for it in this build
 		++written;
 		ASSERT_EQ(w.rc, 0) << c.format << ": " << w.err;
 		auto r = Read({"--formats", c.format, path});
@@ -309,12 +308,36 @@ TEST_F(SymbraWriteTest, EveryWritableFormatReadsBack)
 	}
 	// Every format the writer knows is in the table above.
 	std::string list = Write({"--help"}).out;
-	EXPECT_GE(written, 10);
+	EXPECT_EQ(written, static_cast<int>(std::size(cases)));
 	for (auto format : SingleFormats()) {
 		if (list.find(" " + ToString(format) + ",") == std::string::npos) continue;
 		EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) {
 			return BarcodeFormatFromString(c.format) == format;
 		})) << ToString(format);
+	}
+}
+
+TEST_F(SymbraWriteTest, DataMatrixShapes)
+{
+	struct Case {
+		const char* shape;
+		bool wide, square;
+	};
+	for (auto c : {Case{"rectangle", true, false}, Case{"square", false, true}}) {
+		const std::string path = file(std::string("dm-") + c.shape + ".png");
+		auto w = Write({"--format", "DataMatrix", "--shape", c.shape, "--out", path, "SHAPE 42"});
+		ASSERT_EQ(w.rc, 0) << w.err;
+		BitMatrix m = LoadMatrix(path);
+		EXPECT_EQ(m.width() > m.height(), c.wide) << c.shape;
+		EXPECT_EQ(m.width() == m.height(), c.square) << c.shape;
+		EXPECT_EQ(Read({"--formats", "DataMatrix", path}).out, path + ": DataMatrix: SHAPE 42\n");
+	}
+	for (const std::vector<std::string>& args :
+		 {std::vector<std::string>{"--format", "DataMatrix", "--shape", "round", "X"},
+		  std::vector<std::string>{"--format", "QRCode", "--shape", "square", "X"}}) {
+		auto w = Write(args);
+		EXPECT_EQ(w.rc, 2);
+		EXPECT_EQ(std::count(w.err.begin(), w.err.end(), '\n'), 1) << w.err;
 	}
 }
 
