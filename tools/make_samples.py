@@ -512,6 +512,16 @@ def negative_stripes():
     return [[min(255, v + y) for v in row[:320]] for y in range(120)]
 
 
+# DX film edge samples. No independent encoder of this symbology exists here: the images are rendered by
+# the test-only generator test/support/DXFilmEdgeImage.cpp (run the DISABLED_WriteSamples test of
+# oned_ODDXFilmEdgeReaderTest with --gtest_also_run_disabled_tests). This script only keeps them listed.
+DXFILMEDGE = [
+    ("dxfilmedge-frame.png", "115-10/19"),
+    ("dxfilmedge-short-rot90.png", "106-5"),
+    ("dxfilmedge-half-inverted-skew3.png", "23-3/42A"),
+    ("dxfilmedge-negative-skew4.jpg", "88-12/7"),
+]
+
 NEGATIVES = [("none-noise.png", negative_noise), ("none-stripes.png", negative_stripes)]
 
 
@@ -579,6 +589,8 @@ def main():
             if wanted(name):
                 png_write(os.path.join(args.out, name), gen())
             manifest.append({"file": name, "symbols": []})
+        for name, text in DXFILMEDGE:
+            manifest.append({"file": name, "symbols": [{"format": "DXFilmEdge", "text": text}]})
         with open(os.path.join(args.out, "manifest.jsonl"), "w", encoding="utf-8") as f:
             for entry in manifest:
                 f.write(json.dumps(entry, ensure_ascii=False) + "\n")
