@@ -183,6 +183,22 @@ TEST(ODDXFilmEdgeReaderTest, ClockFollowsDataTrack)
 	}
 }
 
+// The clocks remembered per scan are capped; a flood of clock-like patterns elsewhere does not keep the
+// clock of a real symbol from being recorded.
+TEST(ODDXFilmEdgeReaderTest, ManyClocks)
+{
+	RowScan scan;
+	RunRow flood = {4};
+	for (int i = 0; i < 300; ++i) {
+		auto one = RowFromModules(DXClockTrack(true), 2, 3);
+		flood.back() += one.front();
+		flood.insert(flood.end(), one.begin() + 1, one.end());
+	}
+	for (int r = 0; r < 50; r += 10) scan.read(r, flood);
+	scan.read(60, RowFromModules(DXClockTrack(true), 4, 8));
+	EXPECT_EQ(scan.read(62, RowFromModules(DXDataTrack(DXDataBits(FN_CODE)), 4, 8)).size(), 1u);
+}
+
 // Without scanRotated the rows above the first row of the scan are not examined.
 TEST(ODDXFilmEdgeReaderTest, RowsAboveFirstRow)
 {
