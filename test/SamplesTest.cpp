@@ -1,5 +1,6 @@
 // Reads every image of the sample set (test/samples, made by tools/make_samples.py with independent
-// encoders) and compares the symbols found with the manifest.
+// encoders; the DX film edge images by the test generator in test/support/DXFilmEdgeImage) and compares the
+// symbols found with the manifest.
 
 #include "ImageLoader.h"
 #include "Manifest.h"

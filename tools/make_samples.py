@@ -824,6 +824,17 @@ def draw(tmp, bwip_dir, sample):
     return images[0] if len(images) == 1 else side_by_side(images, gap=20)
 
 
+# DX film edge samples. No independent encoder of this symbology exists here: the images are rendered by
+# the test-only generator test/support/DXFilmEdgeImage.cpp (run the DISABLED_WriteSamples test of
+# oned_ODDXFilmEdgeReaderTest with --gtest_also_run_disabled_tests). This script only keeps them listed.
+DXFILMEDGE = [
+    ("dxfilmedge-frame.png", "115-10/19"),
+    ("dxfilmedge-short-rot90.png", "106-5"),
+    ("dxfilmedge-half-inverted-skew3.png", "23-3/42A"),
+    ("dxfilmedge-negative-skew4.jpg", "88-12/7"),
+]
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -849,6 +860,9 @@ def main():
         with open(os.path.join(args.out, "manifest.jsonl"), "w", encoding="utf-8") as f:
             for sample in SAMPLES:
                 f.write(json.dumps({"file": sample.file, "symbols": sample.expected()}, ensure_ascii=False) + "\n")
+            for name, text in DXFILMEDGE:
+                entry = {"file": name, "symbols": [{"format": "DXFilmEdge", "text": text}]}
+                f.write(json.dumps(entry, ensure_ascii=False) + "\n")
     finally:
         shutil.rmtree(tmp)
 

@@ -5,6 +5,7 @@
 #include "ODCode128Reader.h"
 #include "ODCode39Reader.h"
 #include "ODCode93Reader.h"
+#include "ODDXFilmEdgeReader.h"
 #include "ODITFReader.h"
 #include "ODMultiUPCEANReader.h"
 #include "ODDataBarExpandedReader.h"
@@ -36,6 +37,7 @@ Reader::Reader(const ReaderOptions& options)
 	if (formats.testFlag(BarcodeFormat::DataBar)) _readers.emplace_back(new DataBarReader(options));
 	if (formats.testFlag(BarcodeFormat::DataBarExpanded)) _readers.emplace_back(new DataBarExpandedReader(options));
 	if (formats.testFlag(BarcodeFormat::DataBarLimited)) _readers.emplace_back(new DataBarLimitedReader(options));
+	if (formats.testFlag(BarcodeFormat::DXFilmEdge)) _readers.emplace_back(new DXFilmEdgeReader(options));
 }
 
 Reader::~Reader() = default;

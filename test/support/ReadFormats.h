@@ -25,6 +25,7 @@ inline const std::map<std::string, double> READ_RATE_THRESHOLDS = {
 	{"DataBar", 0.9},
 	{"DataBarExpanded", 0.9},
 	{"DataBarLimited", 0.9},
+	{"DXFilmEdge", 0.9},
 	{"QRCode", 0.97},
 	{"MicroQRCode", 0.97},
 	{"rMQRCode", 0.97},

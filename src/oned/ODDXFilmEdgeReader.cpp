@@ -1,0 +1,228 @@
+#include "ODDXFilmEdgeReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace Symbra::OneD {
+
+namespace {
+
+// Clock tracks: a 5-module bar, one-module spaces and bars, a 3-module bar. 31 modules with frame
+// numbers, 23 without.
+constexpr auto CLOCK_PATTERN_FN =
+	FixedPattern<25, 31>{5, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3};
+constexpr auto CLOCK_PATTERN_NO_FN = FixedPattern<17, 23>{5, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3};
+
+constexpr auto DATA_START_PATTERN = FixedPattern<5, 5>{1, 1, 1, 1, 1};
+constexpr auto DATA_STOP_PATTERN = FixedPattern<3, 3>{1, 1, 1};
+
+constexpr int DATA_BITS_FN = 23;
+constexpr int DATA_BITS_NO_FN = 15;
+
+// Clocks remembered per scan. A hostile image can show a clock-like pattern anywhere; the list is capped
+// so that neither its memory nor the linear search in it grows with the image.
+constexpr size_t MAX_CLOCKS = 64;
+
+struct Clock {
+	bool hasFrameNumber = false;
+	bool inverted = false; // light marks on a dark film base
+	int row = 0;
+	int leftEdge = 0;  // first pixel of the long bar
+	int rightEdge = 0; // last pixel of the closing bar
+
+	float moduleSize() const { return float(rightEdge - leftEdge) / (hasFrameNumber ? 31 : 23); }
+
+	// Within half a module of `refX` horizontally and within four modules of this clock's row. The horizontal
+	// distance is compared with the exact half module: truncated to whole pixels it would demand exact alignment
+	// up to 4 pixels per module (a strip skewed by a few degrees drifts by a pixel or two between the tracks)
+	// and admit nothing at all below 2.
+	bool liesNear(int x, int rowNumber, int refX) const
+	{
+		return std::abs(x - refX) < moduleSize() * 0.5f && std::abs(rowNumber - row) < int(moduleSize() * 4);
+	}
+};
+
+struct DXFEState : public RowReader::DecodingState {
+	int firstRow = 0;
+	std::vector<Clock> clockTracks;
+
+	Clock* findClock(int x, int rowNumber, bool inverted)
+	{
+		for (auto& c : clockTracks)
+			if (c.inverted == inverted && c.liesNear(x, rowNumber, c.leftEdge)) return &c;
+		return nullptr;
+	}
+
+	void addClock(const Clock& clock)
+	{
+		if (auto* c = findClock(clock.leftEdge, clock.row, clock.inverted)) {
+			*c = clock;
+		} else if (clockTracks.size() < MAX_CLOCKS) {
+			clockTracks.push_back(clock);
+		} else {
+			// Full: the clock seen farthest from this row is the least likely to serve a data track.
+			auto far = std::max_element(clockTracks.begin(), clockTracks.end(), [&](const Clock& a, const Clock& b) {
+				return std::abs(a.row - clock.row) < std::abs(b.row - clock.row);
+			});
+			*far = clock;
+		}
+	}
+};
+
+// One-module elements agree: (4 × min) / 3 + 1 >= max. Returns the minimum, or -1.
+int AgreeingMin(const PatternView& v, int from)
+{
+	int mn = INT_MAX, mx = 0;
+	for (int i = from; i < from + 4; ++i) {
+		mn = std::min(mn, int(v[i]));
+		mx = std::max(mx, int(v[i]));
+	}
+	return (4 * mn) / 3 + 1 >= mx ? mn : -1;
+}
+
+// The first position p = 0, 2, 4, ... of `view` whose element is followed by four similar one-module elements
+// (the start of a clock or of a data track) and preceded by more than half of one, as a view to the row end;
+// the empty view when there is none. At the row's first bar nothing needs to precede.
+PatternView FindCandidate(const PatternView& view)
+{
+	if (!view.first || view.count < 10 || !view.fitsRow() || view.first <= view.rowFirst) return {};
+	if (view.startsAtFirstBar() && AgreeingMin(view, 1) >= 0) return view;
+	for (int p = 0; p < view.count - 10; p += 2) {
+		const int mn = AgreeingMin(view, p + 1);
+		if (mn >= 0 && view[p - 1] > mn / 2) return view.window(p, view.count - p);
+	}
+	return {};
+}
+
+// The space in front of `v`: unlimited at the row's first bar.
+int SpaceBefore(const PatternView& v) { return v.startsAtFirstBar() ? INT_MAX : v[-1]; }
+
+// Reads the clock or data track that starts at the candidate `next`, whose marks are the elements of the
+// parity of its first element: bars when `inverted` is false, spaces when it is true. A clock is recorded,
+// `next` moved behind it and an empty result returned; a data track next to a recorded clock is the result.
+Result DecodeTrack(int rowNumber, PatternView& next, DXFEState& state, bool inverted)
+{
+	// Clock track: record it (or move the one already seen there) and go on behind it.
+	for (bool withFrameNumber : {true, false}) {
+		const int len = withFrameNumber ? CLOCK_PATTERN_FN.size() : CLOCK_PATTERN_NO_FN.size();
+		if (!next.fitsRow(len)) continue;
+		const auto clock = next.window(0, len);
+		const bool match = withFrameNumber ? IsPattern(clock, CLOCK_PATTERN_FN, SpaceBefore(clock), 0.5) != 0
+										   : IsPattern(clock, CLOCK_PATTERN_NO_FN, SpaceBefore(clock), 2.0) != 0;
+		if (!match) continue;
+		const int xStart = clock.pixelsBefore();
+		const int xStop = xStart + clock.total() - 1;
+		state.addClock({withFrameNumber, inverted, rowNumber, xStart, xStop});
+		next = clock;
+		next.advanceOverSelf();
+		return {};
+	}
+
+	// Data track: only next to a clock seen before.
+	if (state.clockTracks.empty()) return {};
+	const auto start = next.window(0, DATA_START_PATTERN.size());
+	if (!start.fitsRow() || IsPattern(start, DATA_START_PATTERN, SpaceBefore(start), 0.5) == 0) return {};
+	const int xStart = start.pixelsBefore();
+	Clock* clock = state.findClock(xStart, rowNumber, inverted);
+	if (!clock) return {};
+
+	// Every element is a run of bits of the clock's module size: 1 for a mark, 0 for film base.
+	const int numBits = clock->hasFrameNumber ? DATA_BITS_FN : DATA_BITS_NO_FN;
+	const float moduleSize = clock->moduleSize();
+	if (moduleSize <= 0) return {};
+	const int markParity = start.indexInRow() & 1;
+	bool bits[DATA_BITS_FN] = {};
+	int numCollected = 0;
+	auto data = start.window(start.count, 1); // the element behind the start pattern
+	for (; numCollected < numBits && data.fitsRow(1); data.advance()) {
+		const float modules = data[0] / moduleSize + 0.5f;
+		if (modules > numBits - numCollected + 1) return {}; // more bits than the track holds
+		const int k = int(modules);
+		std::fill_n(bits + numCollected, std::min(k, numBits - numCollected), (data.indexInRow() & 1) == markParity);
+		numCollected += k;
+	}
+	if (numCollected != numBits) return {};
+
+	// Stop pattern, followed by half a module of film base (or the row end).
+	const auto stop = data.window(0, DATA_STOP_PATTERN.size());
+	if (!stop.fitsRow() || (stop.indexInRow() & 1) != markParity) return {};
+	const int spaceAfter = stop.fitsRow(DATA_STOP_PATTERN.size() + 1) && !stop.endsAtLastBar() ? stop[3] : INT_MAX;
+	if (IsPattern(stop, DATA_STOP_PATTERN, spaceAfter, 0.5) == 0) return {};
+
+	// Fixed bits and parity.
+	if (bits[0] || bits[8]) return {};
+	if (clock->hasFrameNumber ? bits[20] || bits[22] : bits[14]) return {};
+	int parity = 0;
+	for (int i = 0; i < numBits - 2; ++i) parity ^= bits[i];
+	if (parity != bits[numBits - 2]) return {};
+
+	auto number = [&bits](int from, int count) {
+		int v = 0;
+		for (int i = from; i < from + count; ++i) v = (v << 1) | bits[i];
+		return v;
+	};
+	const int product = number(1, 7);
+	if (product == 0) return {};
+	std::string text = std::to_string(product) + "-" + std::to_string(number(9, 4));
+	if (clock->hasFrameNumber) {
+		text += "/" + std::to_string(number(13, 6));
+		if (bits[19]) text += "A";
+	}
+
+	const int xStop = stop.pixelsBefore() + stop.total() - 1;
+	if (!clock->liesNear(xStop, rowNumber, clock->rightEdge)) return {};
+	clock->leftEdge = xStart;
+	clock->rightEdge = xStop;
+
+	next = stop;
+	next.advanceOverSelf();
+	return Result(text, rowNumber, xStart, xStop, BarcodeFormat::DXFilmEdge, {});
+}
+
+} // namespace
+
+Result DXFilmEdgeReader::decodePattern(int rowNumber, PatternView& next, std::unique_ptr<DecodingState>& state) const
+{
+	if (!state) {
+		auto s = std::make_unique<DXFEState>();
+		s->firstRow = rowNumber;
+		state = std::move(s);
+	}
+	auto& dxState = static_cast<DXFEState&>(*state);
+	if (!_opts.scanRotated() && rowNumber < dxState.firstRow) {
+		next = {};
+		return {};
+	}
+
+	// Dark marks on light film base: tracks start at a bar. DecodeTrack moves the view only behind what it read.
+	auto dark = FindCandidate(next);
+	if (dark.first) {
+		const auto* candidate = dark.first;
+		auto res = DecodeTrack(rowNumber, dark, dxState, false);
+		if (dark.first != candidate) {
+			next = dark;
+			return res;
+		}
+	}
+
+	// Light marks on dark film base, as on a scanned negative: tracks start at a space. The linear reader runs
+	// row readers on the bitmap as binarized only, so this reader looks for both kinds itself.
+	auto light = next.count > 1 ? FindCandidate(next.window(1, next.count - 1)) : PatternView();
+	if (light.first) {
+		const auto* candidate = light.first;
+		auto res = DecodeTrack(rowNumber, light, dxState, true);
+		if (light.first != candidate) {
+			next = light;
+			return res;
+		}
+	}
+
+	// Nothing read: go on from the earlier candidate, so that nothing in between is skipped.
+	next = !light.first || (dark.first && dark.first < light.first) ? dark : light;
+	return {};
+}
+
+} // namespace Symbra::OneD
