@@ -85,12 +85,13 @@ struct BinarizedRows {
 	double unitsPerPixel() const { return 1; }
 
 	// Row coordinates (of the reversed row when upsideDown) to image coordinates.
-	PointI toImage(PointI p, bool upsideDown, const RunRow&) const
+	PointI toImage(PointI p, bool upsideDown) const
 	{
 		if (upsideDown) p.x = length() - 1 - p.x;
 		if (rotate) p = PointI(p.y, image.height() - 1 - p.x);
 		return p;
 	}
+	PointI afterScan(PointI p) const { return p; }
 };
 
 // Parallel lines through the grey image measured with sub-pixel edges. Line i starts at origin + i * normal
@@ -166,11 +167,21 @@ struct GreyLines {
 		return measure.measure(SCALE, bars);
 	}
 
-	PointI toImage(PointI p, bool upsideDown, const RunRow&) const
+	// Rows and columns are mapped to the image right away, so that the usual comparisons of row results
+	// apply; turned lines keep (pixels along the line, line number) until the scan is done, where a symbol
+	// read on neighbouring lines looks as it would on neighbouring rows.
+	PointI toImage(PointI p, bool upsideDown) const
 	{
 		double t = (p.x + 0.5) / SCALE; // position along the line in pixels
 		if (upsideDown) t = samples - t;
-		const PointF q = origin + (p.y + 0.5) * normal + t * dir;
+		if (dir.y == 0 || dir.x == 0) return pointAt(t, p.y);
+		return PointI(static_cast<int>(t), p.y);
+	}
+	PointI afterScan(PointI p) const { return dir.y == 0 || dir.x == 0 ? p : pointAt(p.x + 0.5, p.y); }
+
+	PointI pointAt(double t, int line) const
+	{
+		const PointF q = origin + (line + 0.5) * normal + t * dir;
 		return PointI(static_cast<int>(std::floor(q.x)), static_cast<int>(std::floor(q.y)));
 	}
 };
@@ -266,7 +277,7 @@ Results ScanLines(const std::vector<std::unique_ptr<RowReader>>& readers, const 
 						 QuietZonesHoldAround(src, result, upsideDown, neighbour))) {
 						IncrementLineCount(result);
 						auto points = result.position();
-						for (auto& p : points) p = src.toImage(p, upsideDown, bars);
+						for (auto& p : points) p = src.toImage(p, upsideDown);
 						result.setCorners(points);
 
 						auto other = std::find_if(res.begin(), res.end(), [&](const Result& e) { return e == result; });
@@ -305,6 +316,11 @@ out:
 				*(a->lineCount() < b->lineCount() ? a : b) = Result();
 
 	std::erase_if(res, [](const Result& r) { return r.format() == BarcodeFormat::None; });
+	for (auto& r : res) {
+		auto points = r.position();
+		for (auto& p : points) p = src.afterScan(p);
+		r.setCorners(points);
+	}
 	return res;
 }
 
@@ -332,7 +348,7 @@ Results Reader::scanGrey(const BinaryBitmap& image, int maxSymbols) const
 	if (!res.empty() || !hard || pure) return res;
 
 	// Every 15 degrees between the rows and the columns, about 48 lines each (plus the lines next to a find).
-	for (int degrees : {15, -15, 30, -30, 45, -45, 60, -60, 75, -75}) {
+	for (double degrees : {22.5, -22.5, 45.0, -45.0, 67.5, -67.5}) {
 		if (!_opts.scanRotated() && std::abs(degrees) > 45) continue;
 		res = ScanLines(_readers, GreyLines::Turned(lum, degrees), hard, pure, maxSymbols, lines, keep, 48);
 		if (!res.empty()) break;
