@@ -42,18 +42,16 @@ Quadrilateral<PointI> Grown(const Quadrilateral<PointI>& q, int margin)
 // Whether the linear result r repeats or contradicts the earlier linear result e. One printed symbol can be
 // read in several pyramid layers, in both scan directions and along lines of different angles, and each
 // reading reports the orientation of its own lines: the same content at about the same place is the same
-// symbol. A different content on the very place of an earlier symbol is a misreading (no two linear symbols
-// overlap), found in a coarser layer or on fewer lines than the earlier one.
+// symbol. A different content on (or right next to) the place of an earlier symbol is a misreading, found in
+// a coarser layer or on fewer lines than the earlier one: linear symbols keep quiet zones around them.
 bool RepeatsLinear(const Result& e, const Result& r)
 {
 	auto isLinear = [](BarcodeFormat f) { return BarcodeFormats(BarcodeFormat::LinearCodes).testFlag(f); };
 	if (!isLinear(e.format()) || !isLinear(r.format())) return false;
-	if (e.format() == r.format() && e.bytes() == r.bytes()) {
-		const auto& p = r.position();
-		const int length = std::max(std::abs(p[1].x - p[0].x), std::abs(p[1].y - p[0].y));
-		return HaveIntersectingBoundingBoxes(Grown(e.position(), length / 8 + 2), Grown(p, length / 8 + 2));
-	}
-	return HaveIntersectingBoundingBoxes(e.position(), r.position());
+	const auto& p = r.position();
+	const int length = std::max(std::abs(p[1].x - p[0].x), std::abs(p[1].y - p[0].y));
+	const int margin = (e.format() == r.format() && e.bytes() == r.bytes() ? length / 8 : length / 32) + 2;
+	return HaveIntersectingBoundingBoxes(Grown(e.position(), margin), Grown(p, margin));
 }
 
 } // namespace
