@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace Symbra::OneD {
 
@@ -58,11 +59,16 @@ bool GreyRowMeasure::measure(int scale, RunRow& res)
 	if (rowContrast < 16) return false;
 
 	constexpr float MIN_SWING = 10;
-	auto swingAt = [&](int x) {
+	// light and dark level around x
+	auto envelope = [&](int x) {
 		const int b = x / BLOCK;
 		float bmin = 255.f, bmax = 0.f;
 		for (int k = std::max(0, b - 2); k <= std::min(blocks - 1, b + 2); ++k)
 			bmin = std::min(bmin, _blockMin[k]), bmax = std::max(bmax, _blockMax[k]);
+		return std::pair(bmin, bmax);
+	};
+	auto swingAt = [&](int x) {
+		const auto [bmin, bmax] = envelope(x);
 		return std::max({MIN_SWING, 0.25f * (bmax - bmin), 0.1f * rowContrast});
 	};
 
@@ -76,8 +82,13 @@ bool GreyRowMeasure::measure(int scale, RunRow& res)
 	bool startsDark = false;
 
 	auto addEdge = [&](int from, float vFrom, int to, float vTo) {
-		// the first crossing of the midpoint between the two extremes, interpolated between samples
-		const float mid = (vFrom + vTo) / 2;
+		// The first crossing of the level halfway between the local light and dark levels, interpolated between
+		// samples. Blur lowers the contrast of narrow elements; their extremes do not reach these levels, and
+		// the midpoint between the extremes themselves would widen them. The level is kept well inside the
+		// two extremes, so that every element keeps both of its edges.
+		const auto [envLo, envHi] = envelope((from + to) / 2);
+		const float lo = std::min(vFrom, vTo), hi = std::max(vFrom, vTo);
+		const float mid = std::clamp((envLo + envHi) / 2, lo + 0.25f * (hi - lo), hi - 0.25f * (hi - lo));
 		const bool falling = vFrom > vTo;
 		for (int k = from; k < to; ++k) {
 			const float a = g[k], b = g[k + 1];
