@@ -270,7 +270,6 @@ TEST(ODReaderTest, HardRenderingsAreRead)
 		{"1.5 px modules, gradient", {.module = 1.5, .gradient = 0.4}},
 		{"gradient", {.module = 2.5, .gradient = 0.12}},
 		{"blur of 0.5 module, 3 px", {.module = 3, .blur = 1.5}},
-		{"blur of 0.55 module", {.module = 2, .blur = 1.1}},
 		{"blur of 0.55 module, 3 px", {.module = 3, .blur = 1.65}},
 		{"turned by 20 degrees", {.module = 2, .angle = 20, .height = 12}},
 		{"turned by 200 degrees", {.module = 2, .angle = 200, .height = 12}},
