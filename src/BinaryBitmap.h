@@ -58,6 +58,9 @@ public:
 	int width() const;
 	int height() const;
 
+	/// The luminance image this bitmap binarizes.
+	const ImageView& luminance() const { return _buffer; }
+
 	/// The black matrix, or null if the binarizer failed. Computed on the first call (from any thread).
 	const BitMatrix* getBitMatrix() const;
 

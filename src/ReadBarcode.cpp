@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -27,6 +28,33 @@ std::unique_ptr<BinaryBitmap> CreateBitmap(Binarizer binarizer, const ImageView&
 	}
 	return {};
 }
+
+namespace {
+
+// Bounding box of q grown by `margin` pixels on every side.
+Quadrilateral<PointI> Grown(const Quadrilateral<PointI>& q, int margin)
+{
+	auto box = BoundingBox(q);
+	return {box[0] + PointI(-margin, -margin), box[1] + PointI(margin, -margin), box[2] + PointI(margin, margin),
+			box[3] + PointI(-margin, margin)};
+}
+
+// Whether the linear result r repeats or contradicts the earlier linear result e. One printed symbol can be
+// read in several pyramid layers, in both scan directions and along lines of different angles, and each
+// reading reports the orientation of its own lines: the same content at about the same place is the same
+// symbol. A different content on (or right next to) the place of an earlier symbol is a misreading, found in
+// a coarser layer or on fewer lines than the earlier one: linear symbols keep quiet zones around them.
+bool RepeatsLinear(const Result& e, const Result& r)
+{
+	auto isLinear = [](BarcodeFormat f) { return BarcodeFormats(BarcodeFormat::LinearCodes).testFlag(f); };
+	if (!isLinear(e.format()) || !isLinear(r.format())) return false;
+	const auto& p = r.position();
+	const int length = std::max(std::abs(p[1].x - p[0].x), std::abs(p[1].y - p[0].y));
+	const int margin = (e.format() == r.format() && e.bytes() == r.bytes() ? length / 8 : length / 32) + 2;
+	return HaveIntersectingBoundingBoxes(Grown(e.position(), margin), Grown(p, margin));
+}
+
+} // namespace
 
 std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& options)
 {
@@ -64,7 +92,9 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 			auto found = reader.readMultiple(*bitmap, left);
 			for (auto& r : found) {
 				if (layer.width() != image.width()) r.setCorners(Scale(r.position(), image.width() / layer.width()));
-				if (std::any_of(res.begin(), res.end(), [&r](const Result& e) { return e == r; })) continue;
+				if (std::any_of(res.begin(), res.end(),
+								[&r](const Result& e) { return e == r || RepeatsLinear(e, r); }))
+					continue;
 				r.setReaderOptions(options);
 				r.setInverted(bitmap->inverted());
 				res.push_back(std::move(r));

@@ -6,14 +6,17 @@
 #include "ODCode39Reader.h"
 #include "ODCode93Reader.h"
 #include "ODDXFilmEdgeReader.h"
-#include "ODITFReader.h"
-#include "ODMultiUPCEANReader.h"
 #include "ODDataBarExpandedReader.h"
 #include "ODDataBarLimitedReader.h"
 #include "ODDataBarReader.h"
+#include "ODGreyRow.h"
+#include "ODITFReader.h"
+#include "ODMultiUPCEANReader.h"
 #include "ODRowReader.h"
+#include "Point.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -69,23 +72,171 @@ void MergeRowPosition(Result& dst, const Result& src, bool rotated)
 	dst.setCorners(pos);
 }
 
-Results ScanRows(const std::vector<std::unique_ptr<RowReader>>& readers, const BinaryBitmap& image, bool tryHarder,
-				 bool rotate, bool isPure, int maxSymbols, int minLineCount, bool returnErrors)
+// Rows of the binarized image, read horizontally or (rotate) from bottom to top.
+struct BinarizedRows {
+	const BinaryBitmap& image;
+	bool rotate;
+
+	int lines() const { return rotate ? image.width() : image.height(); }
+	int length() const { return rotate ? image.height() : image.width(); }
+	bool rotated() const { return rotate; }
+	bool getRow(int row, RunRow& bars) const { return image.getPatternRow(row, rotate ? 90 : 0, bars); }
+	double unitsPerPixel() const { return 1; }
+
+	// Row coordinates (of the reversed row when upsideDown) to image coordinates.
+	PointI toImage(PointI p, bool upsideDown) const
+	{
+		if (upsideDown) p.x = length() - 1 - p.x;
+		if (rotate) p = PointI(p.y, image.height() - 1 - p.x);
+		return p;
+	}
+	PointI afterScan(PointI p) const { return p; }
+};
+
+// Parallel lines through the grey image measured with sub-pixel edges. Line i starts at origin + i * normal
+// and runs along dir; run lengths are in 1 / SCALE pixel units.
+struct GreyLines {
+	static constexpr int SCALE = 4;
+
+	const ImageView& image;
+	PointF origin, dir, normal;
+	int count, samples;
+	bool rotate; // a quarter turn of the horizontal rows (only used for merging positions)
+	mutable GreyRowMeasure measure;
+
+	static GreyLines Rows(const ImageView& image, bool rotate)
+	{
+		// Rotated: lines run from the bottom of the image to the top, the first one at the left edge.
+		if (rotate)
+			return {
+				image, {0, static_cast<double>(image.height())}, {0, -1}, {1, 0}, image.width(), image.height(), true,
+				{}};
+		return {image, {0, 0}, {1, 0}, {0, 1}, image.height(), image.width(), false, {}};
+	}
+
+	// Lines turned by `degrees` from the horizontal, one pixel apart, covering the whole image.
+	static GreyLines Turned(const ImageView& image, double degrees)
+	{
+		const double a = degrees * 3.14159265358979323846 / 180;
+		const PointF d(std::cos(a), std::sin(a)), nrm(-d.y, d.x);
+		const double w = image.width(), h = image.height();
+		// extent of the image corners along dir and normal
+		double dMin = 1e30, dMax = -1e30, nMin = 1e30, nMax = -1e30;
+		for (PointF c : {PointF(0, 0), PointF(w, 0), PointF(0, h), PointF(w, h)}) {
+			dMin = std::min(dMin, dot(c, d)), dMax = std::max(dMax, dot(c, d));
+			nMin = std::min(nMin, dot(c, nrm)), nMax = std::max(nMax, dot(c, nrm));
+		}
+		return {
+			image, dMin * d + nMin * nrm, d, nrm, static_cast<int>(nMax - nMin), static_cast<int>(dMax - dMin), false,
+			{}};
+	}
+
+	int lines() const { return count; }
+	int length() const { return samples; }
+	bool rotated() const { return rotate; }
+	double unitsPerPixel() const { return SCALE; }
+
+	bool getRow(int row, RunRow& bars) const
+	{
+		if (row < 0 || row >= count) return false;
+		const PointF start = origin + (row + 0.5) * normal;
+		if (dir.x == 1 && dir.y == 0) {
+			measure.sampleRow(image, row);
+		} else {
+			// only the part of the line inside the image; outside points would repeat the border pixels
+			double t0 = 0, t1 = samples;
+			auto clip = [&](double p, double d, double limit) {
+				if (std::abs(d) < 1e-9) return p >= 0 && p <= limit;
+				double a = (0 - p) / d, b = (limit - p) / d;
+				if (a > b) std::swap(a, b);
+				t0 = std::max(t0, a), t1 = std::min(t1, b);
+				return true;
+			};
+			if (!clip(start.x, dir.x, image.width()) || !clip(start.y, dir.y, image.height())) return false;
+			const int first = static_cast<int>(std::ceil(t0)), n = static_cast<int>(std::floor(t1)) - first;
+			if (n < 3) return false;
+			measure.sampleLine(image, start.x + (first + 0.5) * dir.x, start.y + (first + 0.5) * dir.y, dir.x, dir.y,
+							   n);
+			// pad to the full line length with the nearest sample so that positions stay comparable
+			auto& s = measure.samples();
+			const int before = first, after = samples - first - n;
+			if (after > 0) s.insert(s.end(), after, s.back());
+			if (before > 0) s.insert(s.begin(), before, s.front());
+		}
+		return measure.measure(SCALE, bars);
+	}
+
+	// Rows and columns are mapped to the image right away, so that the usual comparisons of row results
+	// apply; turned lines keep (pixels along the line, line number) until the scan is done, where a symbol
+	// read on neighbouring lines looks as it would on neighbouring rows.
+	PointI toImage(PointI p, bool upsideDown) const
+	{
+		double t = (p.x + 0.5) / SCALE; // position along the line in pixels
+		if (upsideDown) t = samples - t;
+		if (dir.y == 0 || dir.x == 0) return pointAt(t, p.y);
+		return PointI(static_cast<int>(t), p.y);
+	}
+	PointI afterScan(PointI p) const { return dir.y == 0 || dir.x == 0 ? p : pointAt(p.x + 0.5, p.y); }
+
+	PointI pointAt(double t, int line) const
+	{
+		const PointF q = origin + (line + 0.5) * normal + t * dir;
+		return PointI(static_cast<int>(std::floor(q.x)), static_cast<int>(std::floor(q.y)));
+	}
+};
+
+// Number of bar units in [from, to) of a row.
+int DarkUnits(const RunRow& row, int from, int to)
+{
+	int dark = 0, x = 0;
+	for (size_t i = 0; i < row.size() && x < to; x += row[i], ++i)
+		if (i % 2 == 1) dark += std::max(0, std::min(to, x + row[i]) - std::max(from, x));
+	return dark;
+}
+
+// An ITF symbol has no fixed length and a start pattern (four narrow elements) that occurs inside the data,
+// so a line that enters a tilted symbol through its top or bottom edge can yield a shorter, valid-looking
+// number. Its quiet zones are then white only on the line itself: a few modules above or below it the symbol
+// goes on. A real symbol keeps its quiet zones on the neighbouring lines, shifted by at most the tilt.
+template<typename Lines>
+bool QuietZonesHoldAround(const Lines& src, const Result& res, bool upsideDown, RunRow& tmp)
+{
+	const auto& pos = res.position();
+	const int row = pos.topLeft().y, xStart = pos.topLeft().x, xStop = pos.topRight().x;
+	const int digits = static_cast<int>(res.bytes().size());
+	const double u = (xStop - xStart + 1) / (8.0 * digits + 8.5); // wide elements about 2.5 modules
+	if (u <= 0) return false;
+	const int offset = std::max(2, static_cast<int>(std::lround(3 * u / src.unitsPerPixel())));
+	const int near = static_cast<int>(2.1 * u), far = static_cast<int>(5.5 * u);
+	const int allowed = static_cast<int>(u / 2);
+	for (int side : {-1, 1}) {
+		const int r = row + side * offset;
+		if (r < 0 || r >= src.lines() || !src.getRow(r, tmp)) continue;
+		if (upsideDown) std::reverse(tmp.begin(), tmp.end());
+		if (DarkUnits(tmp, xStart - far, xStart - near) > allowed ||
+			DarkUnits(tmp, xStop + near, xStop + far) > allowed)
+			return false;
+	}
+	return true;
+}
+
+template<typename Lines>
+Results ScanLines(const std::vector<std::unique_ptr<RowReader>>& readers, const Lines& src, bool tryHarder, bool isPure,
+				  int maxSymbols, int minLineCount, bool returnErrors, int divisorOverride = 0)
 {
 	Results res;
 	std::vector<std::unique_ptr<RowReader::DecodingState>> decodingState(readers.size());
 
-	const int imageHeight = image.height();
-	const int width = rotate ? image.height() : image.width();
-	const int height = rotate ? image.width() : image.height();
+	const int height = src.lines();
+	const bool rotate = src.rotated();
 
-	const int divisor = tryHarder && !isPure ? (maxSymbols == 1 ? 256 : 512) : 32;
+	const int divisor = divisorOverride ? divisorOverride : tryHarder && !isPure ? (maxSymbols == 1 ? 256 : 512) : 32;
 	const int rowStep = std::max(1, height / divisor);
 	const int maxLines = tryHarder ? height : 15;
 	minLineCount = isPure ? 1 : std::min(height, minLineCount);
 
 	std::vector<int> checkRows;
-	RunRow bars;
+	RunRow bars, neighbour;
 	bars.reserve(128);
 
 	auto countComplete = [&] {
@@ -108,7 +259,7 @@ Results ScanRows(const std::vector<std::unique_ptr<RowReader>>& readers, const B
 			if (rowNumber < 0 || rowNumber >= height) continue;
 		}
 
-		if (!image.getPatternRow(rowNumber, rotate ? 90 : 0, bars)) continue;
+		if (!src.getRow(rowNumber, bars)) continue;
 
 		for (bool upsideDown : {false, true}) {
 			if (upsideDown) std::reverse(bars.begin(), bars.end());
@@ -120,13 +271,12 @@ Results ScanRows(const std::vector<std::unique_ptr<RowReader>>& readers, const B
 				PatternView next(bars);
 				do {
 					Result result = readers[r]->decodePattern(rowNumber, next, decodingState[r]);
-					if (result.isValid() || (returnErrors && result.error())) {
+					if ((result.isValid() || (returnErrors && result.error())) &&
+						(result.format() != BarcodeFormat::ITF || isPure ||
+						 QuietZonesHoldAround(src, result, upsideDown, neighbour))) {
 						IncrementLineCount(result);
 						auto points = result.position();
-						for (auto& p : points) {
-							if (upsideDown) p.x = width - 1 - p.x;
-							if (rotate) p = PointI(p.y, imageHeight - 1 - p.x);
-						}
+						for (auto& p : points) p = src.toImage(p, upsideDown);
 						result.setCorners(points);
 
 						auto other = std::find_if(res.begin(), res.end(), [&](const Result& e) { return e == result; });
@@ -165,10 +315,45 @@ out:
 				*(a->lineCount() < b->lineCount() ? a : b) = Result();
 
 	std::erase_if(res, [](const Result& r) { return r.format() == BarcodeFormat::None; });
+	for (auto& r : res) {
+		auto points = r.position();
+		for (auto& p : points) p = src.afterScan(p);
+		r.setCorners(points);
+	}
 	return res;
 }
 
+Results ScanRows(const std::vector<std::unique_ptr<RowReader>>& readers, const BinaryBitmap& image, bool tryHarder,
+				 bool rotate, bool isPure, int maxSymbols, int minLineCount, bool returnErrors)
+{
+	return ScanLines(readers, BinarizedRows{image, rotate}, tryHarder, isPure, maxSymbols, minLineCount, returnErrors);
+}
+
 } // namespace
+
+Results Reader::scanGrey(const BinaryBitmap& image, int maxSymbols) const
+{
+	// Further attempts on the grey image for images where the binarized rows gave nothing: the same rows
+	// measured with sub-pixel edges, then (when searching hard) lines at further angles.
+	const ImageView& lum = image.luminance();
+	const bool hard = _opts.searchHard(), pure = _opts.pureSymbol();
+	const int lines = _opts.requiredLineCount();
+	const bool keep = _opts.keepInvalid();
+	// About 128 rows each way (plus the rows next to a find) bound the cost on images without a symbol.
+	const int divisor = hard && !pure ? 128 : 0;
+	auto res = ScanLines(_readers, GreyLines::Rows(lum, false), hard, pure, maxSymbols, lines, keep, divisor);
+	if (res.empty() && _opts.scanRotated())
+		res = ScanLines(_readers, GreyLines::Rows(lum, true), hard, pure, maxSymbols, lines, keep, divisor);
+	if (!res.empty() || !hard || pure) return res;
+
+	// Every 15 degrees between the rows and the columns, about 48 lines each (plus the lines next to a find).
+	for (double degrees : {22.5, -22.5, 45.0, -45.0, 67.5, -67.5}) {
+		if (!_opts.scanRotated() && std::abs(degrees) > 45) continue;
+		res = ScanLines(_readers, GreyLines::Turned(lum, degrees), hard, pure, maxSymbols, lines, keep, 48);
+		if (!res.empty()) break;
+	}
+	return res;
+}
 
 Result Reader::decode(const BinaryBitmap& image) const
 {
@@ -177,6 +362,7 @@ Result Reader::decode(const BinaryBitmap& image) const
 	if (result.empty() && _opts.scanRotated())
 		result = ScanRows(_readers, image, _opts.searchHard(), true, _opts.pureSymbol(), 1, _opts.requiredLineCount(),
 						  _opts.keepInvalid());
+	if (result.empty()) result = scanGrey(image, 1);
 	return result.empty() ? Result() : std::move(result.front());
 }
 
@@ -190,6 +376,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 							 _opts.keepInvalid());
 		resH.insert(resH.end(), std::make_move_iterator(resV.begin()), std::make_move_iterator(resV.end()));
 	}
+	if (resH.empty()) resH = scanGrey(image, maxSymbols);
 	return resH;
 }
 

@@ -14,6 +14,8 @@ class RowReader;
 class Reader : public Symbra::Reader {
 	std::vector<std::unique_ptr<RowReader>> _readers;
 
+	std::vector<Result> scanGrey(const BinaryBitmap& image, int maxSymbols) const;
+
 public:
 	explicit Reader(const ReaderOptions& options);
 	~Reader() override;

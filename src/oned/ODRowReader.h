@@ -51,9 +51,10 @@ public:
 		PatternType t[2];
 		for (int i = 0; i < 2; ++i) {
 			const int p = i, q = 1 - i;
-			// The widest element of a parity may be at most ~4 narrow ones, not 3 times wider than the
-			// widest of the other parity, and the narrow ones of both parities must be similar.
-			if (M[p] > 4 * m[p] + 4 || M[p] > 3 * M[q] || m[p] > 2 * m[q] + 2) return {0, 0};
+			// The widest element of a parity may be at most ~4 narrow ones of either parity, and the narrow
+			// ones of both parities must be similar. (The widest element of the other parity is no measure: a
+			// character whose wide elements are all spaces, like Code 39 '+', has only narrow bars.)
+			if (M[p] > 4 * m[p] + 4 || M[p] > 4 * m[q] + 4 || m[p] > 2 * m[q] + 2) return {0, 0};
 			t[p] = static_cast<PatternType>(std::max((m[p] + M[p]) / 2, m[p] * 3 / 2));
 		}
 		return {t[0], t[1]};

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bitset>
 #include <set>
+#include <string>
 
 using namespace Symbra;
 using namespace Symbra::OneD;
@@ -182,4 +183,26 @@ TEST(ODCode39ReaderTest, RobustToScaleAndSurroundings)
 
 	// Start and stop character alone: no data.
 	EXPECT_FALSE(DecodeRow(Code39Row("")).isValid());
+}
+
+// A symbol of 1.5 px modules at a 3:1 ratio, binarized: narrow bars 1 px, narrow spaces 2 px, wide bars 4 px,
+// wide spaces 5 px. The characters whose wide elements are all spaces have only 1 px bars.
+TEST(ODCode39ReaderTest, WideSpacesBesideNarrowBarsOnly)
+{
+	std::vector<int> widths;
+	auto append = [&](char c) {
+		const int p = Encoding(c);
+		for (int i = 8; i >= 0; --i) widths.push_back((p >> i) & 1 ? (i % 2 ? 5 : 4) : (i % 2 ? 2 : 1));
+	};
+	append('*');
+	for (char c : std::string("A+B/C*")) {
+		widths.push_back(2);
+		append(c);
+	}
+	RunRow row = {20};
+	row.insert(row.end(), widths.begin(), widths.end());
+	row.push_back(20);
+	auto r = DecodeRow(row, ReaderOptions().setCode39FullAscii(false));
+	ASSERT_TRUE(r.isValid());
+	EXPECT_EQ(r.text(), "A+B/C");
 }

@@ -1,12 +1,15 @@
 #include "oned/ODReader.h"
 
 #include "Code128Runs.h"
+#include "LinearRender.h"
 #include "ReadBarcode.h"
 #include "ThresholdBinarizer.h"
+#include "oned/ODUPCEANCommon.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 using namespace Symbra;
 using namespace Symbra::OneD::Code128;
@@ -181,4 +184,134 @@ TEST(ODReaderTest, OnlyEnabledFormats)
 	auto img = TestImage::Symbol(SYMBOL, 20);
 	EXPECT_EQ(Scan(img, ReaderOptions().setEnabledFormats(BarcodeFormat::Code128)).size(), 1u);
 	EXPECT_TRUE(Scan(img, ReaderOptions().setEnabledFormats(BarcodeFormat::EAN13)).empty());
+}
+
+namespace {
+
+using Symbra::Testing::GreyImage;
+using Symbra::Testing::LinearRendering;
+using Symbra::Testing::RenderLinear;
+
+// Run lengths in modules, quiet zones of 10 modules included.
+RunRow Code128Modules(const std::string& text)
+{
+	std::vector<int> codes = {CODE_START_B};
+	for (char c : text) codes.push_back(c - ' ');
+	return Code128Row(codes, {1, 10, 10});
+}
+
+RunRow EAN13Modules(const std::string& d, const std::string& addOn = {})
+{
+	using namespace OneD::UPCEANCommon;
+	std::vector<int> m = {1, 1, 1};
+	auto append = [&](const std::array<int, 4>& p, bool g) {
+		for (int i = 0; i < 4; ++i) m.push_back(p[g ? 3 - i : i]);
+	};
+	const int parities = FIRST_DIGIT_PARITIES[d[0] - '0'];
+	for (int i = 1; i <= 6; ++i) append(L_PATTERNS[d[i] - '0'], (parities >> (6 - i)) & 1);
+	m.insert(m.end(), {1, 1, 1, 1, 1});
+	for (int i = 7; i <= 12; ++i) append(L_PATTERNS[d[i] - '0'], false);
+	m.insert(m.end(), {1, 1, 1});
+	if (addOn.size() == 5) {
+		constexpr int ADDON5[] = {0x18, 0x14, 0x12, 0x11, 0x0C, 0x06, 0x03, 0x0A, 0x09, 0x05};
+		auto D = [&](int i) { return addOn[i] - '0'; };
+		const int p = ADDON5[(3 * (D(0) + D(2) + D(4)) + 9 * (D(1) + D(3))) % 10];
+		m.insert(m.end(), {9, 1, 1, 2});
+		for (int i = 0; i < 5; ++i) {
+			if (i > 0) m.insert(m.end(), {1, 1});
+			append(L_PATTERNS[D(i)], (p >> (4 - i)) & 1);
+		}
+	}
+	return Testing::RowFromModules(m, 1, 10);
+}
+
+// Interleaved 2 of 5 with wide elements of 3 modules.
+RunRow ITFModules(const std::string& d)
+{
+	constexpr int WEIGHTS[] = {1, 2, 4, 7, 0};
+	auto isWide = [&](char c, int i) {
+		const int v = c == '0' ? 11 : c - '0';
+		for (int a = 0; a < 5; ++a)
+			for (int b = a + 1; b < 5; ++b)
+				if (WEIGHTS[a] + WEIGHTS[b] == v) return i == a || i == b;
+		return false;
+	};
+	std::vector<int> m = {1, 1, 1, 1};
+	for (size_t k = 0; k + 1 < d.size(); k += 2)
+		for (int i = 0; i < 5; ++i) m.insert(m.end(), {isWide(d[k], i) ? 3 : 1, isWide(d[k + 1], i) ? 3 : 1});
+	m.insert(m.end(), {3, 1, 1});
+	return Testing::RowFromModules(m, 1, 10);
+}
+
+std::vector<std::string> Texts(const GreyImage& img, const ReaderOptions& opts = {})
+{
+	std::vector<std::string> res;
+	for (const auto& r : ReadBarcodes(img.view(), opts)) res.push_back(r.text());
+	return res;
+}
+
+} // namespace
+
+// Sub-pixel edges on the grey rows keep the width ratios where a binarized row loses them, and lines at
+// further angles cross symbols that no row or column crosses completely.
+TEST(ODReaderTest, HardRenderingsAreRead)
+{
+	struct Symbol {
+		const char* text;
+		RunRow modules;
+	};
+	const Symbol symbols[] = {{"Symbra 128", Code128Modules("Symbra 128")},
+							  {"4006381333931", EAN13Modules("4006381333931")}};
+	struct Rendering {
+		const char* name;
+		LinearRendering r;
+	};
+	const Rendering renderings[] = {
+		{"1.5 px modules, gradient", {.module = 1.5, .gradient = 0.4}},
+		{"gradient", {.module = 2.5, .gradient = 0.12}},
+		{"blur of 0.5 module, 3 px", {.module = 3, .blur = 1.5}},
+		{"blur of 0.55 module, 3 px", {.module = 3, .blur = 1.65}},
+		{"turned by 20 degrees", {.module = 2, .angle = 20, .height = 12}},
+		{"turned by 200 degrees", {.module = 2, .angle = 200, .height = 12}},
+	};
+	for (const auto& s : symbols)
+		for (const auto& r : renderings)
+			EXPECT_EQ(Texts(RenderLinear(s.modules, r.r)), std::vector<std::string>{s.text})
+				<< s.text << ", " << r.name;
+}
+
+// A line that enters a tilted ITF symbol through its top or bottom edge can see a shorter number whose
+// start and stop patterns happen to occur inside the data; such a piece is never reported.
+TEST(ODReaderTest, TiltedITFNeverYieldsAPartialNumber)
+{
+	for (std::string digits : {"32473758", "6086656496"}) {
+		const auto modules = ITFModules(digits);
+		for (double angle : {72, 76, 100, 248, 252, 284})
+			for (double height : {20, 30}) {
+				const auto texts =
+					Texts(RenderLinear(modules, {.module = 3, .angle = angle, .height = height, .margin = 60}));
+				EXPECT_EQ(texts, std::vector<std::string>{digits}) << angle << " degrees, height " << height;
+			}
+	}
+}
+
+// With the optional add-on policy an EAN-13 whose add-on is crossed by only some of the rows is still one
+// symbol: reported once, with its add-on.
+TEST(ODReaderTest, AddOnReadOnSomeRowsGivesOneResult)
+{
+	const auto plain = EAN13Modules("4006381333931");
+	const auto withAddOn = EAN13Modules("4006381333931", "12345");
+	const int plainLength = Testing::ModuleCount(plain) - 10; // without the right quiet zone
+	for (double addOnShare : {0.3, 0.5, 0.8}) {
+		auto img = Testing::RenderSymbol(
+			[&](double u, double v) {
+				return u < plainLength ? Testing::IsBarAt(plain, u)
+									   : v < 40 * addOnShare && Testing::IsBarAt(withAddOn, u);
+			},
+			Testing::ModuleCount(withAddOn), {.module = 2, .height = 40});
+		EXPECT_EQ(Texts(img, ReaderOptions().setAddOnPolicy(AddOnPolicy::Optional)),
+				  std::vector<std::string>{"4006381333931 12345"})
+			<< addOnShare;
+		EXPECT_EQ(Texts(img), std::vector<std::string>{"4006381333931"}) << addOnShare;
+	}
 }

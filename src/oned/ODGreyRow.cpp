@@ -1,0 +1,173 @@
+#include "ODGreyRow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+namespace Symbra::OneD {
+
+void GreyRowMeasure::sampleRow(const ImageView& image, int y)
+{
+	const int n = image.width();
+	_samples.resize(n);
+	const uint8_t* src = image.data(0, y) + GreenIndex(image.format());
+	const int ps = image.pixelStride();
+	for (int x = 0; x < n; ++x) _samples[x] = src[x * ps];
+}
+
+void GreyRowMeasure::sampleLine(const ImageView& image, double px, double py, double dx, double dy, int n)
+{
+	_samples.resize(std::max(0, n));
+	const int w = image.width(), h = image.height();
+	const uint8_t* base = image.data() + GreenIndex(image.format());
+	const ptrdiff_t ps = image.pixelStride(), rs = image.rowStride();
+	for (int i = 0; i < n; ++i) {
+		// pixel centres at integer + 0.5
+		const double x = std::clamp(px + i * dx - 0.5, 0.0, w - 1.0);
+		const double y = std::clamp(py + i * dy - 0.5, 0.0, h - 1.0);
+		const int x0 = std::min(static_cast<int>(x), w - 2 < 0 ? 0 : w - 2);
+		const int y0 = std::min(static_cast<int>(y), h - 2 < 0 ? 0 : h - 2);
+		const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+		const float fx = static_cast<float>(x - x0), fy = static_cast<float>(y - y0);
+		const uint8_t* r0 = base + y0 * rs;
+		const uint8_t* r1 = base + y1 * rs;
+		const float top = r0[x0 * ps] + fx * (r0[x1 * ps] - r0[x0 * ps]);
+		const float bot = r1[x0 * ps] + fx * (r1[x1 * ps] - r1[x0 * ps]);
+		_samples[i] = top + fy * (bot - top);
+	}
+}
+
+bool GreyRowMeasure::measure(int scale, RunRow& res)
+{
+	const int n = static_cast<int>(_samples.size());
+	if (n < 3 || scale < 1 || static_cast<int64_t>(n) * scale > 65535) return false;
+	const float* g = _samples.data();
+
+	// Local contrast: minimum and maximum per block, taken over the block and two blocks on either side.
+	const int blocks = (n + BLOCK - 1) / BLOCK;
+	_blockMin.assign(blocks, 255.f);
+	_blockMax.assign(blocks, 0.f);
+	float lo = 255.f, hi = 0.f;
+	for (int x = 0; x < n; ++x) {
+		const int b = x / BLOCK;
+		_blockMin[b] = std::min(_blockMin[b], g[x]);
+		_blockMax[b] = std::max(_blockMax[b], g[x]);
+	}
+	for (int b = 0; b < blocks; ++b) lo = std::min(lo, _blockMin[b]), hi = std::max(hi, _blockMax[b]);
+	const float rowContrast = hi - lo;
+	if (rowContrast < 16) return false;
+
+	constexpr float MIN_SWING = 10;
+	// light and dark level around x
+	auto envelope = [&](int x) {
+		const int b = x / BLOCK;
+		float bmin = 255.f, bmax = 0.f;
+		for (int k = std::max(0, b - 2); k <= std::min(blocks - 1, b + 2); ++k)
+			bmin = std::min(bmin, _blockMin[k]), bmax = std::max(bmax, _blockMax[k]);
+		return std::pair(bmin, bmax);
+	};
+	auto swingAt = [&](int x) {
+		const auto [bmin, bmax] = envelope(x);
+		return std::max({MIN_SWING, 0.25f * (bmax - bmin), 0.1f * rowContrast});
+	};
+
+	// Alternating local extremes that stand out of their neighbours by at least the swing.
+	_edges.clear();
+	int dir = 0; // +1: following a rise (looking for a maximum), -1: following a fall
+	float candV = g[0], loV = g[0], hiV = g[0];
+	int candX = 0, loX = 0, hiX = 0;
+	float prevV = 0;
+	int prevX = -1;
+	bool startsDark = false;
+
+	auto addEdge = [&](int from, float vFrom, int to, float vTo) {
+		// The first crossing of the level halfway between the local light and dark levels, interpolated between
+		// samples. Blur lowers the contrast of narrow elements; their extremes do not reach these levels, and
+		// the midpoint between the extremes themselves would widen them. The level is kept well inside the
+		// two extremes, so that every element keeps both of its edges.
+		const auto [envLo, envHi] = envelope((from + to) / 2);
+		const float lo = std::min(vFrom, vTo), hi = std::max(vFrom, vTo);
+		const float mid = std::clamp((envLo + envHi) / 2, lo + 0.25f * (hi - lo), hi - 0.25f * (hi - lo));
+		const bool falling = vFrom > vTo;
+		for (int k = from; k < to; ++k) {
+			const float a = g[k], b = g[k + 1];
+			if (falling ? (a > mid && b <= mid) : (a < mid && b >= mid)) {
+				_edges.push_back(static_cast<float>(k) + (a - mid) / (a - b));
+				return;
+			}
+		}
+		_edges.push_back(static_cast<float>(to));
+	};
+	auto confirm = [&](int x, float v) {
+		if (prevX >= 0)
+			addEdge(prevX, prevV, x, v);
+		else
+			startsDark = dir > 0; // the first extreme is a minimum
+		prevX = x;
+		prevV = v;
+	};
+
+	int swingBlock = -1;
+	float swing = MIN_SWING;
+	for (int x = 1; x < n; ++x) {
+		if (x / BLOCK != swingBlock) {
+			swingBlock = x / BLOCK;
+			swing = swingAt(x);
+		}
+		const float v = g[x];
+		if (dir == 0) {
+			if (v > hiV) hiV = v, hiX = x;
+			if (v < loV) loV = v, loX = x;
+			if (hiV - loV > swing) {
+				if (hiX < loX) {
+					dir = -1;
+					confirm(hiX, hiV);
+					candV = loV, candX = loX;
+				} else {
+					dir = 1;
+					confirm(loX, loV);
+					candV = hiV, candX = hiX;
+				}
+			}
+		} else if (dir > 0) {
+			if (v > candV) {
+				candV = v, candX = x;
+			} else if (candV - v > swing) {
+				confirm(candX, candV);
+				dir = -1;
+				candV = v, candX = x;
+			}
+		} else {
+			if (v < candV) {
+				candV = v, candX = x;
+			} else if (v - candV > swing) {
+				confirm(candX, candV);
+				dir = 1;
+				candV = v, candX = x;
+			}
+		}
+	}
+	if (dir == 0) return false;
+	confirm(candX, candV);
+
+	// Edge positions to run lengths. Sample i covers [i, i + 1), so an edge between samples k and k + 1 at
+	// k + f lies at k + f + 0.5 along the line.
+	const int total = n * scale;
+	res.clear();
+	res.reserve(_edges.size() + 3);
+	if (startsDark) res.push_back(0);
+	int last = 0;
+	for (float e : _edges) {
+		if (last + 1 > total - 1) return false;
+		const int p = std::clamp(static_cast<int>(std::lround((e + 0.5f) * scale)), last + 1, total - 1);
+		res.push_back(static_cast<uint16_t>(p - last));
+		last = p;
+	}
+	res.push_back(static_cast<uint16_t>(total - last));
+	// end with a space: an even number of elements means the line ends in a bar
+	if (res.size() % 2 == 0) res.push_back(0);
+	return true;
+}
+
+} // namespace Symbra::OneD
