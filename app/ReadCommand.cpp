@@ -132,6 +132,7 @@ options:
   --charset NAME        character set of bytes without ECI, e.g. ISO-8859-1, SJIS, UTF-8
   --max N               stop after N symbols per image (0: no limit; default 255)
   --keep-invalid        also report symbols that failed to decode, with their error
+  --addons POLICY       EAN/UPC add-on digits: skip (default), read when present, require
   --lines N             rows a linear symbol must be read on (1-255, default 2)
   --threads N           read N files in parallel (default 1)
   --json                print one JSON object per image
@@ -149,8 +150,8 @@ std::optional<int> ParseReadArgs(const std::vector<std::string>& args, ReadSetti
 	};
 	std::vector<Argument> parsed;
 	try {
-		parsed = ParseArguments(
-			args, {"--formats", "--binarizer", "--text-mode", "--charset", "--max", "--lines", "--threads"});
+		parsed = ParseArguments(args, {"--formats", "--binarizer", "--text-mode", "--charset", "--max", "--lines",
+									   "--threads", "--addons"});
 	} catch (const UsageError& e) {
 		return usageError(e.what());
 	}
@@ -207,6 +208,15 @@ std::optional<int> ParseReadArgs(const std::vector<std::string>& args, ReadSetti
 				o.setDefaultTextMode(TextMode::EscapedControls);
 			else
 				return usageError("unknown text mode '" + value + "' (decoded, eci, hri, hex, escaped)");
+		} else if (name == "--addons") {
+			if (value == "skip")
+				o.setAddOnPolicy(AddOnPolicy::Skip);
+			else if (value == "read")
+				o.setAddOnPolicy(AddOnPolicy::Optional);
+			else if (value == "require")
+				o.setAddOnPolicy(AddOnPolicy::Mandatory);
+			else
+				return usageError("unknown add-on policy '" + value + "' (skip, read, require)");
 		} else if (name == "--charset") {
 			CharacterSet cs = CharacterSetFromString(value);
 			if (cs == CharacterSet::Unknown) return usageError("unknown character set '" + value + "'");

@@ -141,6 +141,18 @@ TEST_F(SymbraCliTest, ExitStatus)
 	EXPECT_NE(r.err.find("notes.txt: unsupported file type"), std::string::npos);
 }
 
+TEST_F(SymbraCliTest, AddOnPolicies)
+{
+	const auto file = SAMPLES + "/ean13-addon5.png", plain = SAMPLES + "/ean8-bwip.png";
+	EXPECT_EQ(run("read " + Quote(file)).out, file + ": EAN-13: 4006381333931\n");
+	EXPECT_EQ(run("read --addons skip " + Quote(file)).out, file + ": EAN-13: 4006381333931\n");
+	// One result per printed symbol: with its add-on when the add-on is read.
+	EXPECT_EQ(run("read --addons read " + Quote(file)).out, file + ": EAN-13: 4006381333931 52495\n");
+	EXPECT_EQ(run("read --addons require " + Quote(file)).out, file + ": EAN-13: 4006381333931 52495\n");
+	EXPECT_EQ(run("read --addons read " + Quote(plain)).out, plain + ": EAN-8: 96385074\n");
+	EXPECT_EQ(run("read --addons require " + Quote(plain)).status, 1);
+}
+
 TEST_F(SymbraCliTest, UsageErrors)
 {
 	const auto file = sample("code128-setc.png");
@@ -148,7 +160,7 @@ TEST_F(SymbraCliTest, UsageErrors)
 			 "read", "read --json", "read --bogus " + file, "read " + file + " --formats",
 			 "read --formats Nope " + file, "read --max 300 " + file, "read --max x " + file, "read --lines 0 " + file,
 			 "read --threads 0 " + file, "read --binarizer magic " + file, "read --text-mode loud " + file,
-			 "read --charset Klingon " + file, "read --json=yes " + file}) {
+			 "read --charset Klingon " + file, "read --json=yes " + file, "read --addons maybe " + file}) {
 		auto r = run(args);
 		EXPECT_EQ(r.status, 2) << args;
 		EXPECT_EQ(r.out, "") << args;
