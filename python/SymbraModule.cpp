@@ -459,13 +459,21 @@ py::array_t<uint8_t> WriteImage(const WriteArgs& a)
 	} else {
 		const int scale = a.scale.is_none() ? (linear ? DEFAULT_SCALE_LINEAR : DEFAULT_SCALE_2D)
 											: IntArg(a.scale, "scale", 1, MAX_SCALE);
-		BitMatrix modules = encode(0, linear ? 1 : 0); // one pixel per module, with the quiet zone
+		// Scaled here rather than by the writer: given an output size, a writer keeps its quiet zone in pixels,
+		// not modules, so its margin would shrink relative to the symbol.
+		const BitMatrix modules = encode(0, linear ? 1 : 0); // one pixel per module, with the quiet zone
 		const long long w = static_cast<long long>(modules.width()) * scale;
 		const long long h = static_cast<long long>(linear ? LINEAR_HEIGHT : modules.height()) * scale;
 		if (w > MAX_SIDE || h > MAX_SIDE || w * h > MAX_PIXELS)
 			throw py::value_error("the image would be " + std::to_string(w) + "x" + std::to_string(h) +
 								  " pixels, too large; use a smaller scale");
-		matrix = scale == 1 && !linear ? std::move(modules) : encode(static_cast<int>(w), static_cast<int>(h));
+		py::array_t<uint8_t> res({static_cast<py::ssize_t>(h), static_cast<py::ssize_t>(w)});
+		auto out = res.mutable_unchecked<2>();
+		for (py::ssize_t y = 0; y < h; ++y)
+			for (py::ssize_t x = 0; x < w; ++x)
+				out(y, x) =
+					modules.get(static_cast<int>(x / scale), linear ? 0 : static_cast<int>(y / scale)) ? 0 : 255;
+		return res;
 	}
 	py::array_t<uint8_t> res({static_cast<py::ssize_t>(matrix.height()), static_cast<py::ssize_t>(matrix.width())});
 	auto out = res.mutable_unchecked<2>();
