@@ -246,11 +246,9 @@ Input ArrayInput(py::array array)
 	const auto ndim = array.ndim();
 	const py::ssize_t channels = ndim == 3 ? array.shape(2) : 1;
 	if ((ndim != 2 && ndim != 3) || (channels != 1 && channels != 3 && channels != 4))
-		throw py::value_error(
-			"image must have the shape (height, width) or (height, width, channels) with 1, 3 or 4 "
-			"channels, not " +
-			py::str(py::tuple(py::cast(std::vector<py::ssize_t>(array.shape(), array.shape() + ndim))))
-				.cast<std::string>());
+		throw py::value_error("image must have the shape (height, width) or (height, width, channels) with 1, 3 or 4 "
+							  "channels, not " +
+							  py::str(array.attr("shape")).cast<std::string>());
 	const py::ssize_t h = array.shape(0), w = array.shape(1);
 	auto fitsInt = [](py::ssize_t s) { return s >= -INT_MAX && s <= INT_MAX; };
 	if ((channels > 1 && array.strides(2) != 1) || !fitsInt(array.strides(0)) || !fitsInt(array.strides(1)))
