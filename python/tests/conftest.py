@@ -18,9 +18,14 @@ MANIFEST = _manifest()
 
 
 def cli_path():
-    """The command-line tool to compare with: $SYMBRA_CLI, else the release build's, else None."""
-    path = os.environ.get("SYMBRA_CLI") or str(ROOT / "build" / "release" / "app" / "symbra")
-    return path if os.access(path, os.X_OK) else None
+    """The command-line tool to compare with: $SYMBRA_CLI (which must exist), else the release build's, else
+    None."""
+    if os.environ.get("SYMBRA_CLI"):
+        path = os.environ["SYMBRA_CLI"]
+        assert os.access(path, os.X_OK), f"SYMBRA_CLI={path} is not an executable"
+        return path
+    path = ROOT / "build" / "release" / "app" / "symbra"
+    return str(path) if os.access(path, os.X_OK) else None
 
 
 @pytest.fixture(scope="session")
