@@ -276,12 +276,14 @@ Input ImageInput(py::handle image)
 {
 	if (py::isinstance<py::array>(image))
 		return ArrayInput(WithoutZeroStrides(py::reinterpret_borrow<py::array>(image)));
+	// A memoryview of one dimension holds the bytes of a file; one of more dimensions holds pixels.
+	const bool pixelView = py::isinstance<py::memoryview>(image) && image.attr("ndim").cast<int>() > 1;
 	if (py::isinstance<py::str>(image) || py::hasattr(image, "__fspath__") || py::isinstance<py::bytes>(image) ||
-		py::isinstance<py::bytearray>(image) || py::isinstance<py::memoryview>(image))
+		py::isinstance<py::bytearray>(image) || (py::isinstance<py::memoryview>(image) && !pixelView))
 		return ArrayInput(LOAD_IMAGE_FILE(image));
 	if (py::handle pil = PIL_IMAGE_CLASS(); !pil.is_none() && py::isinstance(image, pil))
 		return ArrayInput(PIL_TO_ARRAY(image));
-	if (py::hasattr(image, "__array_interface__") || py::hasattr(image, "__array__"))
+	if (pixelView || py::hasattr(image, "__array_interface__") || py::hasattr(image, "__array__"))
 		return ArrayInput(WithoutZeroStrides(py::module_::import("numpy").attr("asarray")(image)));
 	throw py::type_error("image must be a NumPy array, a PIL image, a path or the bytes of an image file, not " +
 						 TypeName(image));
@@ -328,12 +330,18 @@ BarcodeFormat SingleFormat(py::handle value)
 
 int IntArg(py::handle value, const char* arg, int lo, int hi)
 {
-	if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
+	// Anything with __index__ (int, numpy.int64, ...) but bool, which would be a mistake here.
+	PyObject* index = py::isinstance<py::bool_>(value) ? nullptr : PyNumber_Index(value.ptr());
+	if (!index) {
+		PyErr_Clear();
 		throw py::type_error(std::string(arg) + " must be an int, not " + TypeName(value));
-	const long long v = value.cast<long long>();
-	if (v < lo || v > hi)
+	}
+	const auto number = py::reinterpret_steal<py::int_>(index);
+	int overflow = 0;
+	const long long v = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+	if (overflow || v < lo || v > hi)
 		throw py::value_error(std::string(arg) + " must be from " + std::to_string(lo) + " to " + std::to_string(hi) +
-							  ", got " + std::to_string(v));
+							  ", got " + py::str(py::handle(number)).cast<std::string>());
 	return static_cast<int>(v);
 }
 

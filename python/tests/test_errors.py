@@ -49,6 +49,8 @@ BAD_WRITES = [
     ("empty text", lambda: write("", "QRCode"), ValueError, "Found empty contents"),
     ("scale 0", lambda: write("1", "QRCode", scale=0), ValueError, "scale must be from 1 to 100, got 0"),
     ("fractional scale", lambda: write("1", "QRCode", scale=1.5), TypeError, "scale must be an int, not float"),
+    ("huge numpy scale", lambda: write("1", "QRCode", scale=np.int64(10**12)), ValueError, "got 1000000000000"),
+    ("bool width", lambda: write("1", "QRCode", size=(True, 5)), TypeError, "width must be an int, not bool"),
     ("scale and size", lambda: write("1", "QRCode", scale=2, size=(99, 99)), ValueError, "exclude each other"),
     ("size too small", lambda: write("1", "QRCode", size=(20, 20)), ValueError, "needs at least 29x29 pixels"),
     ("size not a pair", lambda: write("1", "QRCode", size=300), TypeError, "size must be a (width, height) pair"),

@@ -1,6 +1,7 @@
 """Reading: every input kind gives what the C++ API gives, on every sample; threads read in parallel."""
 
 import concurrent.futures
+import io
 import pathlib
 
 import numpy as np
@@ -84,6 +85,16 @@ def test_broadcast_rows_read_like_the_full_image():
     image = symbra.write_barcode("ROWS 123", "Code128")
     rows = np.broadcast_to(image[0], image.shape)  # every row at the same address: row stride 0
     assert [b.text for b in symbra.read_barcodes(rows)] == ["ROWS 123"]
+
+
+def test_flipped_views_and_memoryviews_read_in_place():
+    image = symbra.write_barcode("flipped", "QRCode")
+    upside_down = symbra.read_barcode(image[::-1, ::-1])
+    assert (upside_down.text, upside_down.orientation) == ("flipped", 180)
+    assert symbra.read_barcode(memoryview(image)).text == "flipped"
+    png = io.BytesIO()
+    symbra.to_pil("file", "QRCode").save(png, "PNG")
+    assert symbra.read_barcode(memoryview(png.getvalue())).text == "file"  # one dimension: the bytes of a file
 
 
 def test_transparent_pil_images_are_read_on_white_paper():

@@ -72,7 +72,7 @@ def test_scale_margin_and_size():
     assert np.array_equal(three, np.repeat(np.repeat(one, 3, axis=0), 3, axis=1))
     bare = symbra.write_barcode("scale", "QRCode", scale=1, margin=0)
     assert np.array_equal(bare, one[4:-4, 4:-4])
-    sized = symbra.write_barcode("scale", "QRCode", size=(300, 200))
+    sized = symbra.write_barcode("scale", "QRCode", size=np.array([300, 200]))
     assert sized.shape == (200, 300) and texts(sized, "QRCode") == ["scale"]
     linear = symbra.write_barcode("12345", "Code128", scale=2)
     assert linear.shape[0] == 100 and (linear == linear[0]).all()
