@@ -291,8 +291,8 @@ Input ImageInput(py::handle image)
 
 py::list ReadImage(py::handle image, const ReadArgs& args)
 {
+	const ReaderOptions options = args.options(); // checked first: the image may be a file to decode
 	const Input input = ImageInput(image);
-	const ReaderOptions options = args.options();
 	std::vector<Result> results;
 	{
 		py::gil_scoped_release unlocked;
