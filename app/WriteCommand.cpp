@@ -515,9 +515,11 @@ BitMatrix MakeMatrix(const WriteArgs& a, const Encoder& encode)
 		return modules;
 	}
 
+	// 2D symbols are scaled here, quiet zone included: the writers' own scaling keeps the quiet zone in pixels,
+	// so a requested size would shrink it to a fraction of its modules.
 	if (a.size) {
 		auto [w, h] = *a.size;
-		BitMatrix m = encode(w, h);
+		BitMatrix m = linear ? encode(w, h) : Inflate(modules.copy(), w, h, 0);
 		if (m.width() > w || m.height() > h)
 			throw UsageError("--size " + std::to_string(w) + "x" + std::to_string(h) + " is too small: this " +
 							 ToString(a.format) + " symbol needs at least " + std::to_string(modules.width()) + "x" +
@@ -533,6 +535,7 @@ BitMatrix MakeMatrix(const WriteArgs& a, const Encoder& encode)
 	if (w > MAX_SIDE || h > MAX_SIDE || w * h > MAX_PIXELS)
 		throw UsageError("the image would be " + std::to_string(w) + "x" + std::to_string(h) +
 						 " pixels, too large; use a smaller --scale");
+	if (!linear) return Inflate(std::move(modules), static_cast<int>(w), static_cast<int>(h), 0);
 	return encode(static_cast<int>(w), static_cast<int>(h));
 }
 

@@ -126,8 +126,8 @@ TEST_F(SymbraWriteTest, OutputTypes)
 	const std::string text = "Hello, Symbra!";
 	const BitMatrix modules = QRCode::Writer().encode(text, 0, 0);
 	ASSERT_EQ(modules.width(), 29);
-	// Default: 4 pixels per module.
-	const BitMatrix expected = QRCode::Writer().encode(text, 4 * 29, 4 * 29);
+	// Default: 4 pixels per module, those of the quiet zone included.
+	const BitMatrix expected = Inflate(modules.copy(), 4 * 29, 4 * 29, 0);
 	ASSERT_EQ(expected.width(), 116);
 
 	for (const char* ext : {"png", "PNG", "pbm", "pgm"}) {
@@ -186,8 +186,22 @@ TEST_F(SymbraWriteTest, ScaleAndSize)
 		return LoadMatrix(file("s.png"));
 	};
 	EXPECT_EQ(written({"--format", "QRCode", "--scale", "1"}), QRCode::Writer().encode(text, 0, 0));
-	EXPECT_EQ(written({"--format", "QRCode", "--scale", "3"}).width(), 3 * 29);
-	EXPECT_EQ(written({"--format", "QRCode", "--size", "300x200"}), QRCode::Writer().encode(text, 300, 200));
+	// Every module, those of the quiet zone included, becomes a square of the scale: the first dark pixel of
+	// the default output (4 px per module) lies after 4 quiet-zone modules of 4 px, and so on.
+	auto firstDark = [](const BitMatrix& m) {
+		for (int x = 0; x < m.width(); ++x)
+			if (m.get(x, m.height() / 2)) return x;
+		return -1;
+	};
+	EXPECT_EQ(firstDark(written({"--format", "QRCode"})), 4 * 4);
+	EXPECT_EQ(written({"--format", "QRCode", "--scale", "3"}),
+			  Inflate(QRCode::Writer().encode(text, 0, 0), 3 * 29, 3 * 29, 0));
+	// --size: the largest whole scale of the symbol with its quiet zone (200 / 29 = 6), centred.
+	const BitMatrix sized = written({"--format", "QRCode", "--size", "300x200"});
+	EXPECT_EQ(sized.width(), 300);
+	EXPECT_EQ(sized.height(), 200);
+	EXPECT_EQ(firstDark(sized), (300 - 6 * 29) / 2 + 4 * 6);
+	EXPECT_EQ(firstDark(written({"--format", "DataMatrix", "--scale", "5"})), 5 * 1);
 	EXPECT_EQ(written({"--format", "QRCode", "--margin", "0", "--scale", "2"}).width(), 2 * 21);
 
 	// Linear codes: 2 pixels per module and bars 50 modules high by default.
