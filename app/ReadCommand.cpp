@@ -6,7 +6,7 @@
 #include "ReadCommand.h"
 
 #include "CommandLine.h"
-#include "ImageLoader.h"
+#include "ImageIO.h"
 #include "Symbra.h"
 
 #include <algorithm>
@@ -268,8 +268,8 @@ FileOutcome ReadFile(const std::string& file, const ReadSettings& s)
 	double ms = 0;
 	std::vector<Result> results;
 
-	Support::LoadedImage img;
-	if (Support::LoadImage(file, img, reason)) {
+	ImageIO::LoadedImage img;
+	if (ImageIO::LoadImage(file, img, reason)) {
 		try {
 			ImageView view(img.pixels.data(), img.width, img.height,
 						   img.channels == 1 ? ImageFormat::Lum : ImageFormat::RGB);

@@ -2,6 +2,7 @@
 
 #include "DecoderResult.h"
 #include "DetectorResult.h"
+#include "ErrorMacros.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Export.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>

@@ -21,8 +21,8 @@ public:
 		, _kind(kind)
 	{
 	}
-	// Convenience form used by the error macros below: the location comes first so that the message
-	// can be left out.
+	// Convenience form used by the internal error macros (ErrorMacros.h): the location comes first so that
+	// the message can be left out.
 	Error(const char* sourceFile, int sourceLine, Kind kind, std::string message = {})
 		: Error(kind, std::move(message), sourceFile, sourceLine)
 	{
@@ -56,9 +56,3 @@ private:
 SB_EXPORT std::string ToString(const Error& e);
 
 } // namespace Symbra
-
-// Create an error of the given kind that records the current source location. The message is optional:
-//   return FormatError();  return ChecksumError("bad check digit");
-#define FormatError(...) Symbra::Error(__FILE__, __LINE__, Symbra::Error::Format __VA_OPT__(, ) __VA_ARGS__)
-#define ChecksumError(...) Symbra::Error(__FILE__, __LINE__, Symbra::Error::Checksum __VA_OPT__(, ) __VA_ARGS__)
-#define UnsupportedError(...) Symbra::Error(__FILE__, __LINE__, Symbra::Error::Unsupported __VA_OPT__(, ) __VA_ARGS__)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Error.h"
+#include "ErrorMacros.h"
 
 #include <string>
 

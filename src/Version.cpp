@@ -4,7 +4,7 @@ namespace Symbra {
 
 const std::string& Version()
 {
-	static const std::string version = "2.3.0";
+	static const std::string version = SYMBRA_VERSION_STRING;
 	return version;
 }
 

@@ -1,4 +1,4 @@
-#include "Error.h"
+#include "ErrorMacros.h"
 #include "SBAlgorithms.h"
 
 #include <gtest/gtest.h>

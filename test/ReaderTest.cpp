@@ -3,6 +3,7 @@
 #include "Reader.h"
 
 #include "DecoderResult.h"
+#include "ErrorMacros.h"
 
 #include <gtest/gtest.h>
 

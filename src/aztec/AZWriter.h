@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BitMatrix.h"
-#include "CharacterSet.h"
-#include "Export.h"
+#include "../BitMatrix.h"
+#include "../CharacterSet.h"
+#include "../Export.h"
 
 #include <string>
 

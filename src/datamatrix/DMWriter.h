@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BitMatrix.h"
-#include "CharacterSet.h"
-#include "Export.h"
-#include "datamatrix/DMSymbolInfo.h"
+#include "../BitMatrix.h"
+#include "../CharacterSet.h"
+#include "../Export.h"
+#include "DMSymbolInfo.h"
 
 #include <string>
 

@@ -13,7 +13,7 @@
 //         zueci_eci_to_utf8(eci, src, srcLen, 0xFFFD, 0, buf.data(), &len);
 //     }
 
-#include "Export.h"
+#include "../Export.h"
 
 // Status codes. Values below ZUECI_ERROR are success (possibly with a warning),
 // ZUECI_ERROR and above are failures.

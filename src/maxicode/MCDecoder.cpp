@@ -3,7 +3,7 @@
 #include "BitMatrix.h"
 #include "Content.h"
 #include "ECI.h"
-#include "Error.h"
+#include "ErrorMacros.h"
 #include "GenericGF.h"
 #include "ReedSolomonDecoder.h"
 #include "SBAlgorithms.h"

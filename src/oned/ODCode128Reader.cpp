@@ -1,5 +1,6 @@
 #include "ODCode128Reader.h"
 
+#include "ErrorMacros.h"
 #include "ODCode128Patterns.h"
 
 #include <array>

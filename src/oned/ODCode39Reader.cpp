@@ -1,5 +1,7 @@
 #include "ODCode39Reader.h"
 
+#include "ErrorMacros.h"
+
 #include <algorithm>
 #include <array>
 #include <string>

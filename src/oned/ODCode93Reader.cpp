@@ -1,5 +1,6 @@
 #include "ODCode93Reader.h"
 
+#include "ErrorMacros.h"
 #include "ODCode39Reader.h"
 
 #include <algorithm>

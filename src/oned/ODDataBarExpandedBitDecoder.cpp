@@ -1,7 +1,7 @@
 #include "ODDataBarExpandedBitDecoder.h"
 
 #include "BitArray.h"
-#include "Error.h"
+#include "ErrorMacros.h"
 #include "SBAlgorithms.h"
 
 #include <stdexcept>

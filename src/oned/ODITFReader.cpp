@@ -1,5 +1,7 @@
 #include "ODITFReader.h"
 
+#include "ErrorMacros.h"
+
 #include <algorithm>
 #include <string>
 #include <tuple>

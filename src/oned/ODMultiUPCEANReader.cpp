@@ -1,5 +1,6 @@
 #include "ODMultiUPCEANReader.h"
 
+#include "ErrorMacros.h"
 #include "GTIN.h"
 #include "ODUPCEANCommon.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../Export.h"
+
 namespace Symbra::Pdf417 {
 
 /// How the high-level encoder turns text into data codewords: Auto mixes text, byte and numeric

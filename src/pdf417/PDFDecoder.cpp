@@ -4,7 +4,7 @@
 #include "CharacterSet.h"
 #include "Content.h"
 #include "ECI.h"
-#include "Error.h"
+#include "ErrorMacros.h"
 #include "SBAlgorithms.h"
 #include "pdf417/PDFDecoderResultExtra.h"
 

@@ -1,7 +1,7 @@
 #include "pdf417/PDFScanningDecoder.h"
 
 #include "BitMatrix.h"
-#include "Error.h"
+#include "ErrorMacros.h"
 #include "pdf417/PDFBarcodeMetadata.h"
 #include "pdf417/PDFBarcodeValue.h"
 #include "pdf417/PDFBoundingBox.h"

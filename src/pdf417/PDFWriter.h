@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BitMatrix.h"
-#include "CharacterSet.h"
-#include "Export.h"
-#include "pdf417/PDFCompaction.h"
+#include "../BitMatrix.h"
+#include "../CharacterSet.h"
+#include "../Export.h"
+#include "PDFCompaction.h"
 
 #include <memory>
 #include <string>

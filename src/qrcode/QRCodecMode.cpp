@@ -1,6 +1,6 @@
 #include "qrcode/QRCodecMode.h"
 
-#include "Error.h"
+#include "ErrorMacros.h"
 #include "qrcode/QRVersion.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Export.h"
+#include "../Export.h"
 
 namespace Symbra::QRCode {
 

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "BitMatrix.h"
-#include "CharacterSet.h"
-#include "Export.h"
-#include "qrcode/QRErrorCorrectionLevel.h"
+// Public headers in family folders include the root headers by relative path, so that they work both in the
+// source tree and installed under include/Symbra/ with only include/ on the include path.
+#include "../BitMatrix.h"
+#include "../CharacterSet.h"
+#include "../Export.h"
+#include "QRErrorCorrectionLevel.h"
 
 #include <string>
 

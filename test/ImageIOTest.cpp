@@ -1,18 +1,22 @@
-// The image loader shared by the command-line tool, the tests and the benchmarks: every malformed file must
-// give an error message, never a crash or a half-filled image.
+// libSymbraImageIO, the image loader of library users, the command-line tool, the tests and the benchmarks:
+// every malformed file must give an error message, never a crash or a half-filled image.
 
-#include "ImageLoader.h"
+#include "ImageIO.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include <jpeglib.h>
 #include <png.h>
+#include <unistd.h>
 
-using namespace Symbra::Support;
+using namespace Symbra::ImageIO;
 
 namespace {
 
@@ -34,7 +38,9 @@ std::vector<uint8_t> EncodePng(int width, int height, uint32_t format, const std
 	return out;
 }
 
-std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t>& gray)
+// Encodes `samples` (1 byte per pixel for grey, 4 for CMYK) as a baseline JPEG.
+std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t>& samples,
+								J_COLOR_SPACE space = JCS_GRAYSCALE)
 {
 	jpeg_compress_struct cinfo;
 	jpeg_error_mgr jerr;
@@ -45,13 +51,14 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t
 	jpeg_mem_dest(&cinfo, &mem, &size);
 	cinfo.image_width = width;
 	cinfo.image_height = height;
-	cinfo.input_components = 1;
-	cinfo.in_color_space = JCS_GRAYSCALE;
-	jpeg_set_defaults(&cinfo);
+	const int components = space == JCS_CMYK ? 4 : 1;
+	cinfo.input_components = components;
+	cinfo.in_color_space = space;
+	jpeg_set_defaults(&cinfo); // CMYK gets an Adobe marker: samples are stored inverted (255 = no ink)
 	jpeg_set_quality(&cinfo, 95, TRUE);
 	jpeg_start_compress(&cinfo, TRUE);
 	while (cinfo.next_scanline < cinfo.image_height) {
-		JSAMPROW row = const_cast<uint8_t*>(gray.data()) + cinfo.next_scanline * width;
+		JSAMPROW row = const_cast<uint8_t*>(samples.data()) + cinfo.next_scanline * width * components;
 		jpeg_write_scanlines(&cinfo, &row, 1);
 	}
 	jpeg_finish_compress(&cinfo);
@@ -72,7 +79,7 @@ std::string DecodeError(const std::vector<uint8_t>& data)
 
 } // namespace
 
-TEST(ImageLoaderTest, Png)
+TEST(ImageIOTest, Png)
 {
 	const std::vector<uint8_t> gray = {0, 50, 100, 150, 200, 250};
 	LoadedImage img;
@@ -98,7 +105,7 @@ TEST(ImageLoaderTest, Png)
 	EXPECT_NE(DecodeError({png.begin(), png.begin() + 12}), "");
 }
 
-TEST(ImageLoaderTest, Jpeg)
+TEST(ImageIOTest, Jpeg)
 {
 	std::vector<uint8_t> gray(16 * 16);
 	for (size_t i = 0; i < gray.size(); ++i) gray[i] = (i % 16) < 8 ? 20 : 230;
@@ -115,7 +122,68 @@ TEST(ImageLoaderTest, Jpeg)
 	EXPECT_NE(DecodeError({jpeg.begin(), jpeg.begin() + 4}), "");
 }
 
-TEST(ImageLoaderTest, PortableAnymaps)
+TEST(ImageIOTest, CmykJpegBecomesGrey)
+{
+	// Left half: full black ink; right half: no ink at all; bottom rows: full cyan only (a mid grey).
+	// Stored inverted as CMYK JPEGs with an Adobe marker are.
+	const int W = 16, H = 16;
+	std::vector<uint8_t> cmyk(W * H * 4);
+	for (int y = 0; y < H; ++y)
+		for (int x = 0; x < W; ++x) {
+			uint8_t* p = &cmyk[(y * W + x) * 4];
+			const bool cyan = y >= 12, black = !cyan && x < W / 2;
+			p[0] = cyan ? 0 : 255;
+			p[1] = p[2] = 255;
+			p[3] = black ? 0 : 255;
+		}
+	auto jpeg = EncodeJpeg(W, H, cmyk, JCS_CMYK);
+	LoadedImage img;
+	std::string error;
+	ASSERT_TRUE(DecodeImage(jpeg, img, error)) << error;
+	EXPECT_EQ(img.width, W);
+	EXPECT_EQ(img.height, H);
+	EXPECT_EQ(img.channels, 1);
+	ASSERT_EQ(img.pixels.size(), size_t(W * H));
+	EXPECT_LT(img.pixels[2 * W + 1], 30);         // black ink
+	EXPECT_GT(img.pixels[2 * W + W - 2], 225);    // paper
+	EXPECT_NEAR(img.pixels[14 * W + 1], 179, 20); // cyan: no red, full green and blue
+
+	// Truncated CMYK data is an error, not a half-filled image.
+	EXPECT_NE(DecodeError({jpeg.begin(), jpeg.begin() + jpeg.size() / 2}), "");
+}
+
+TEST(ImageIOTest, ReadImageForLibraryUsers)
+{
+	const std::vector<uint8_t> gray = {0, 50, 100, 150, 200, 250};
+	const auto path =
+		std::filesystem::temp_directory_path() / ("symbra-imageio-" + std::to_string(::getpid()) + ".png");
+	{
+		auto png = EncodePng(3, 2, PNG_FORMAT_GRAY, gray);
+		std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+	}
+	Symbra::Image image = ReadImage(path.string());
+	std::filesystem::remove(path);
+	EXPECT_EQ(image.width(), 3);
+	EXPECT_EQ(image.height(), 2);
+	EXPECT_EQ(image.format(), Symbra::ImageFormat::Lum);
+	EXPECT_EQ(*image.data(2, 1), 250);
+
+	const std::vector<uint8_t> rgb = {255, 0, 0, 0, 0, 255};
+	Symbra::Image colour = DecodeImage(EncodePng(2, 1, PNG_FORMAT_RGB, rgb));
+	EXPECT_EQ(colour.format(), Symbra::ImageFormat::RGB);
+	EXPECT_EQ(colour.data(1, 0)[2], 255);
+
+	// Failures throw with the reason (and the file name when there is one).
+	try {
+		ReadImage("/nonexistent/label.png");
+		ADD_FAILURE() << "no exception";
+	} catch (const std::runtime_error& e) {
+		EXPECT_EQ(std::string(e.what()).rfind("/nonexistent/label.png: cannot open file", 0), 0u) << e.what();
+	}
+	EXPECT_THROW(DecodeImage(std::vector<uint8_t>{'P', '5'}), std::runtime_error);
+}
+
+TEST(ImageIOTest, PortableAnymaps)
 {
 	struct Case {
 		std::string data;
@@ -156,7 +224,7 @@ TEST(ImageLoaderTest, PortableAnymaps)
 	for (const auto& b : BAD) EXPECT_NE(DecodeError(Bytes(b)), "") << b;
 }
 
-TEST(ImageLoaderTest, UnknownAndMissingFiles)
+TEST(ImageIOTest, UnknownAndMissingFiles)
 {
 	EXPECT_EQ(DecodeError({}), "empty file");
 	EXPECT_NE(DecodeError(Bytes("GIF89a....")).find("unsupported"), std::string::npos);

@@ -1,4 +1,4 @@
-#include "ImageLoader.h"
+#include "ImageIO.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,12 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 
-namespace Symbra::Support {
+namespace Symbra::ImageIO {
 
 namespace {
 
@@ -105,6 +106,19 @@ bool PrepareJpegOutput(JpegOutput* out, int64_t width, int64_t height, int chann
 	return true;
 }
 
+// Converts one row of CMYK samples to grey: each ink darkens the paper's R, G, B (C: R, M: G, Y: B; K all three),
+// then the usual luminance weights.
+void CmykToGray(const uint8_t* cmyk, uint8_t* gray, size_t width, bool inverted)
+{
+	for (size_t x = 0; x < width; ++x, cmyk += 4) {
+		const unsigned c = inverted ? cmyk[0] : 255 - cmyk[0], m = inverted ? cmyk[1] : 255 - cmyk[1],
+					   y = inverted ? cmyk[2] : 255 - cmyk[2], k = inverted ? cmyk[3] : 255 - cmyk[3];
+		// c, m, y, k now hold 255 - ink; R = c * k / 255 and so on.
+		const unsigned lum = (306 * c + 601 * m + 117 * y) * k; // at most 1024 * 255 * 255
+		gray[x] = static_cast<uint8_t>((lum + 1024 * 255 / 2) / (1024 * 255));
+	}
+}
+
 enum class JpegStatus { Ok, Error, Refused, Unsupported };
 
 // The libjpeg calls, kept apart from anything with a destructor: libjpeg reports errors by longjmp, which
@@ -127,22 +141,37 @@ enum class JpegStatus { Ok, Error, Refused, Unsupported };
 	jpeg_create_decompress(&cinfo);
 	jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
 	jpeg_read_header(&cinfo, TRUE);
-	const bool gray = cinfo.num_components == 1;
-	cinfo.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+	// Grey stays grey, CMYK and YCCK are decoded as CMYK and turned into grey below, everything else becomes RGB.
+	const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+	const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+	cinfo.out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
 	jpeg_start_decompress(&cinfo);
-	if (cinfo.output_components != (gray ? 1 : 3)) {
+	if (cinfo.output_components != (gray ? 1 : cmyk ? 4 : 3)) {
 		jpeg_destroy_decompress(&cinfo);
 		return JpegStatus::Unsupported;
 	}
-	if (!PrepareJpegOutput(out, cinfo.output_width, cinfo.output_height, cinfo.output_components)) {
+	if (!PrepareJpegOutput(out, cinfo.output_width, cinfo.output_height, cmyk ? 1 : cinfo.output_components)) {
 		jpeg_destroy_decompress(&cinfo);
 		return JpegStatus::Refused;
 	}
-	const size_t stride = size_t(cinfo.output_width) * cinfo.output_components;
 	uint8_t* pixels = out->image->pixels.data();
-	while (cinfo.output_scanline < cinfo.output_height) {
-		JSAMPROW row = pixels + stride * cinfo.output_scanline;
-		jpeg_read_scanlines(&cinfo, &row, 1);
+	if (cmyk) {
+		// One CMYK row at a time in libjpeg's own pool (freed by jpeg_destroy_decompress, also after an error).
+		JSAMPARRAY cmykRow =
+			(*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 4, 1);
+		// Files with an Adobe marker (nearly all CMYK JPEGs) store the inks inverted: 255 means no ink.
+		const bool inverted = cinfo.saw_Adobe_marker;
+		while (cinfo.output_scanline < cinfo.output_height) {
+			uint8_t* row = pixels + size_t(cinfo.output_width) * cinfo.output_scanline;
+			jpeg_read_scanlines(&cinfo, cmykRow, 1);
+			CmykToGray(cmykRow[0], row, cinfo.output_width, inverted);
+		}
+	} else {
+		const size_t stride = size_t(cinfo.output_width) * cinfo.output_components;
+		while (cinfo.output_scanline < cinfo.output_height) {
+			JSAMPROW row = pixels + stride * cinfo.output_scanline;
+			jpeg_read_scanlines(&cinfo, &row, 1);
+		}
 	}
 	jpeg_finish_decompress(&cinfo);
 	jpeg_destroy_decompress(&cinfo);
@@ -329,4 +358,31 @@ bool LoadImage(const std::string& path, LoadedImage& out, std::string& error)
 	return DecodeImage(data, out, error);
 }
 
-} // namespace Symbra::Support
+namespace {
+
+Image ToImage(const LoadedImage& loaded)
+{
+	Image image(loaded.width, loaded.height, loaded.channels == 3 ? ImageFormat::RGB : ImageFormat::Lum, false);
+	std::memcpy(image.data(), loaded.pixels.data(), loaded.pixels.size());
+	return image;
+}
+
+} // namespace
+
+Image ReadImage(const std::string& path)
+{
+	LoadedImage loaded;
+	std::string error;
+	if (!LoadImage(path, loaded, error)) throw std::runtime_error(path + ": " + error);
+	return ToImage(loaded);
+}
+
+Image DecodeImage(const std::vector<uint8_t>& data)
+{
+	LoadedImage loaded;
+	std::string error;
+	if (!DecodeImage(data, loaded, error)) throw std::runtime_error(error);
+	return ToImage(loaded);
+}
+
+} // namespace Symbra::ImageIO
