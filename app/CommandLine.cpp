@@ -81,6 +81,25 @@ bool IsValidUtf8(std::string_view s)
 	return true;
 }
 
+std::string EscapeControls(std::string_view s)
+{
+	static const char* const NAMES[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
+										"VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+										"SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+	std::string out;
+	out.reserve(s.size());
+	for (char c : s) {
+		const auto u = static_cast<unsigned char>(c);
+		if (u < 0x20)
+			out.append("<").append(NAMES[u]).append(">");
+		else if (u == 0x7F)
+			out += "<DEL>";
+		else
+			out += c;
+	}
+	return out;
+}
+
 bool FitsLatin1(std::string_view s)
 {
 	// U+0100 and above take a lead byte of 0xC4 or more.

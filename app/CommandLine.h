@@ -40,6 +40,10 @@ size_t Utf8SequenceLength(std::string_view s, size_t i);
 /// Whether `s` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view s);
 
+/// `s` with each control character (U+0000 to U+001F and U+007F) shown as its name in angle brackets, e.g.
+/// "<HT>" or "<LF>", so that a text prints on one line.
+std::string EscapeControls(std::string_view s);
+
 /// Whether every character of the well-formed UTF-8 text `s` lies in ISO-8859-1 (U+0000 to U+00FF).
 bool FitsLatin1(std::string_view s);
 

@@ -15,6 +15,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -105,7 +107,9 @@ struct ReadSettings {
 	ReaderOptions options;
 	bool json = false;
 	int threads = 1;
+	long long maxPixels = 0; // 0: no limit beyond the loader's
 	std::vector<std::string> files;
+	std::vector<uint8_t> stdinData; // the image read from standard input, for the file name "-"
 };
 
 struct FileOutcome {
@@ -115,13 +119,30 @@ struct FileOutcome {
 	bool found = false;  // at least one symbol
 };
 
-const char* READ_USAGE = R"(usage: symbra read [options] IMAGE...
+// The name of every single format, as --formats takes them.
+std::string FormatNameList()
+{
+	std::string names;
+	for (int bit = 0; bit < 32; ++bit)
+		if (auto name = ToString(static_cast<BarcodeFormat>(1u << bit)); !name.empty())
+			names += (names.empty() ? "" : ", ") + name;
+	return names;
+}
 
-Reads PNG, JPEG and PGM/PPM/PBM images and prints the symbols found, one line per symbol:
+std::string ReadUsage()
+{
+	return R"(usage: symbra read [options] IMAGE...
+
+Reads PNG, JPEG and PGM/PPM/PBM images ("-": standard input) and prints the symbols found, one line per symbol:
   FILE: FORMAT: TEXT
+Control characters in TEXT are shown as <NAME> (e.g. <LF>) so that each symbol takes one line; --json keeps
+the exact text.
 
 options:
-  --formats LIST        formats to look for, e.g. "Code128,QRCode" or "Linear-Codes" (default: all)
+  --formats LIST        formats to look for, e.g. "Code128,QRCode", "Code 128, DataBar Limited" or
+                        "Linear-Codes" (default: all). Names ignore case, spaces, "-" and "_":
+                        )" +
+		   FormatNameList() + R"(
   --pure                the image holds exactly one upright symbol with a quiet zone
   --fast                spend less effort (faster, may miss hard symbols)
   --no-rotate           do not look for linear symbols turned by a quarter turn
@@ -135,11 +156,34 @@ options:
   --addons POLICY       EAN/UPC add-on digits: skip (default), read when present, require
   --lines N             rows a linear symbol must be read on (1-255, default 2)
   --threads N           read N files in parallel (default 1)
+  --max-pixels N        refuse images of more than N pixels (default: the loader's limit of 268435456)
   --json                print one JSON object per image
   -h, --help            show this help
 
 exit status: 0 every image yielded a symbol, 1 some image yielded none, 2 usage or file error
 )";
+}
+
+// The formats of a --formats list. Pieces are separated by ',' or '|'; a piece is first taken as one name with
+// its spaces removed ("DataBar Limited", "Code 128"), else as a list of names separated by spaces.
+BarcodeFormats ParseFormatList(const std::string& value)
+{
+	BarcodeFormats formats;
+	size_t start = 0;
+	while (start <= value.size()) {
+		size_t end = value.find_first_of(",|", start);
+		if (end == std::string::npos) end = value.size();
+		const std::string piece = value.substr(start, end - start);
+		std::string joined;
+		std::copy_if(piece.begin(), piece.end(), std::back_inserter(joined), [](char c) { return c != ' '; });
+		if (auto single = BarcodeFormatFromString(joined); single != BarcodeFormat::None)
+			formats |= single;
+		else if (!joined.empty())
+			formats |= BarcodeFormatsFromString(piece);
+		start = end + 1;
+	}
+	return formats;
+}
 
 // Parses the options of `read`. Returns an exit code to stop with (help or usage error), or nothing.
 std::optional<int> ParseReadArgs(const std::vector<std::string>& args, ReadSettings& s)
@@ -162,13 +206,13 @@ std::optional<int> ParseReadArgs(const std::vector<std::string>& args, ReadSetti
 		}
 		auto& o = s.options;
 		if (name == "-h" || name == "--help") {
-			std::fputs(READ_USAGE, stdout);
+			std::fputs(ReadUsage().c_str(), stdout);
 			return EXIT_FOUND;
 		} else if (name == "--formats") {
 			try {
-				o.setEnabledFormats(BarcodeFormatsFromString(value));
+				o.setEnabledFormats(ParseFormatList(value));
 			} catch (const std::exception& e) {
-				return usageError(e.what());
+				return usageError(std::string(e.what()) + " (formats: " + FormatNameList() + ")");
 			}
 		} else if (name == "--pure") {
 			o.setPureSymbol(true);
@@ -208,6 +252,10 @@ std::optional<int> ParseReadArgs(const std::vector<std::string>& args, ReadSetti
 				o.setDefaultTextMode(TextMode::EscapedControls);
 			else
 				return usageError("unknown text mode '" + value + "' (decoded, eci, hri, hex, escaped)");
+		} else if (name == "--max-pixels") {
+			auto n = ParseInt(value, 1, 999999999);
+			if (!n) return usageError("--max-pixels needs a number from 1 to 999999999");
+			s.maxPixels = *n;
 		} else if (name == "--addons") {
 			if (value == "skip")
 				o.setAddOnPolicy(AddOnPolicy::Skip);
@@ -238,6 +286,11 @@ std::optional<int> ParseReadArgs(const std::vector<std::string>& args, ReadSetti
 		}
 	}
 	if (s.files.empty()) return usageError("no image given");
+	if (std::count(s.files.begin(), s.files.end(), "-") > 1) return usageError("standard input (-) can be read once");
+	if (std::find(s.files.begin(), s.files.end(), "-") != s.files.end()) {
+		s.stdinData.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+		if (std::cin.bad()) return usageError("cannot read standard input");
+	}
 	return std::nullopt;
 }
 
@@ -269,7 +322,12 @@ FileOutcome ReadFile(const std::string& file, const ReadSettings& s)
 	std::vector<Result> results;
 
 	ImageIO::LoadedImage img;
-	if (ImageIO::LoadImage(file, img, reason)) {
+	const bool loaded =
+		file == "-" ? ImageIO::DecodeImage(s.stdinData, img, reason) : ImageIO::LoadImage(file, img, reason);
+	if (loaded && s.maxPixels && static_cast<long long>(img.width) * img.height > s.maxPixels) {
+		reason = "image of " + std::to_string(img.width) + " x " + std::to_string(img.height) +
+				 " pixels, more than --max-pixels " + std::to_string(s.maxPixels);
+	} else if (loaded) {
 		try {
 			ImageView view(img.pixels.data(), img.width, img.height,
 						   img.channels == 1 ? ImageFormat::Lum : ImageFormat::RGB);
@@ -298,7 +356,7 @@ FileOutcome ReadFile(const std::string& file, const ReadSettings& s)
 		o.out += "}\n";
 	} else {
 		for (const auto& r : results) {
-			o.out += file + ": " + ToString(r.format()) + ": " + r.text();
+			o.out += file + ": " + ToString(r.format()) + ": " + EscapeControls(r.text());
 			if (r.error()) o.out += " [" + ToString(r.error()) + "]";
 			o.out += "\n";
 		}
@@ -338,14 +396,23 @@ int RunRead(const std::vector<std::string>& args)
 
 	// Print in file order as soon as each file is done, so that the output does not depend on timing.
 	int status = EXIT_FOUND;
+	bool slowNotice = false;
 	for (size_t i = 0; i < count; ++i) {
 		FileOutcome o;
 		{
 			std::unique_lock lock(mutex);
+			// On a terminal, an image that takes more than a second says so, so that a large image does not
+			// look like a hang.
+			if (!cv.wait_for(lock, std::chrono::seconds(1), [&] { return done[i]; }) && isatty(STDERR_FILENO)) {
+				std::fprintf(stderr, "\r\033[Kreading %s ...", s.files[i].c_str());
+				std::fflush(stderr);
+				slowNotice = true;
+			}
 			cv.wait(lock, [&] { return done[i]; });
 			o = std::move(outcomes[i]);
 		}
-		if (progress) std::fputs("\r\033[K", stderr);
+		if (progress || slowNotice) std::fputs("\r\033[K", stderr);
+		slowNotice = false;
 		std::fputs(o.err.c_str(), stderr);
 		std::fputs(o.out.c_str(), stdout);
 		std::fflush(stdout);

@@ -58,11 +58,11 @@ protected:
 		if (!tmp.empty()) fs::remove_all(tmp);
 	}
 
-	CliRun run(const std::string& args)
+	CliRun run(const std::string& args, const std::string& input = "/dev/null")
 	{
 		CliRun r;
 		std::string cmd =
-			Quote(symbra) + " " + args + " >" + Quote(tmp / "out") + " 2>" + Quote(tmp / "err") + " </dev/null";
+			Quote(symbra) + " " + args + " >" + Quote(tmp / "out") + " 2>" + Quote(tmp / "err") + " <" + Quote(input);
 		int rc = std::system(cmd.c_str());
 		r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 		r.out = Slurp(tmp / "out");
@@ -105,7 +105,8 @@ TEST_F(SymbraCliTest, ReadsAndReportsPerSymbol)
 	auto file = SAMPLES + "/code128-seta-tab.png";
 	auto r = run(Quote(file).insert(0, "read "));
 	EXPECT_EQ(r.status, 0);
-	EXPECT_EQ(r.out, file + ": Code128: TAB\tSEP\n");
+	// Control characters are named, so that every symbol takes one line.
+	EXPECT_EQ(r.out, file + ": Code128: TAB<HT>SEP\n");
 	EXPECT_EQ(r.err, "");
 
 	r = run("read --text-mode hex " + Quote(file));
@@ -139,6 +140,29 @@ TEST_F(SymbraCliTest, ExitStatus)
 	r = run("read " + Quote(writeFile("notes.txt", "hello").string()));
 	EXPECT_EQ(r.status, 2);
 	EXPECT_NE(r.err.find("notes.txt: unsupported file type"), std::string::npos);
+}
+
+TEST_F(SymbraCliTest, StandardInputFormatNamesAndPixelLimit)
+{
+	const auto file = SAMPLES + "/code128-setc.png";
+	auto r = run("read -", file);
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.out, "-: Code128: 12345678901234\n");
+	EXPECT_EQ(run("read - -", file).status, 2);
+
+	// Names as the formats table writes them, alone or in lists; the help and errors list the names.
+	for (const std::string& formats : {"'Code 128'", "'DataBar Limited, Code 128'", "'QRCode Code128'", "code-128"})
+		EXPECT_EQ(run("read --formats " + formats + " " + Quote(file)).status, 0) << formats;
+	EXPECT_NE(run("read --help").out.find("DataBarLimited, DataMatrix, DXFilmEdge"), std::string::npos);
+	r = run("read --formats Code129 " + Quote(file));
+	EXPECT_EQ(r.status, 2);
+	EXPECT_NE(r.err.find("code129"), std::string::npos) << r.err;
+	EXPECT_NE(r.err.find("Aztec, Codabar"), std::string::npos) << r.err;
+
+	r = run("read --max-pixels 1000 " + Quote(file));
+	EXPECT_EQ(r.status, 2);
+	EXPECT_NE(r.err.find("more than --max-pixels 1000"), std::string::npos) << r.err;
+	EXPECT_EQ(run("read --max-pixels 100000000 " + Quote(file)).status, 0);
 }
 
 TEST_F(SymbraCliTest, AddOnPolicies)
