@@ -355,6 +355,18 @@ TEST_F(SymbraWriteTest, DataMatrixShapes)
 	}
 }
 
+TEST_F(SymbraWriteTest, MatrixFormatsRefuseWhatTheyCannotHold)
+{
+	const std::string out = file("big.png");
+	for (const char* format : {"DataMatrix", "Aztec", "PDF417"}) {
+		auto r = Write({"--format", format, "--out", out, std::string(5000, 'x')});
+		EXPECT_EQ(r.rc, 2) << format;
+		EXPECT_EQ(r.err.rfind("symbra write: cannot encode the text as " + std::string(format) + ": ", 0), 0u) << r.err;
+		EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+		EXPECT_FALSE(fs::exists(out)) << format;
+	}
+}
+
 TEST_F(SymbraWriteTest, ErrorsAreOneLineWithExitStatusTwo)
 {
 	struct Case {
