@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace Symbra::QRCode {
 
@@ -73,10 +74,139 @@ PerspectiveTransform RefineByTiming(const BitMatrix& image, const QuadrilateralF
 	return best;
 }
 
+// Where the ray from a to b first meets a dark pixel: the middle between the last light and the first dark
+// sample. Nothing when the ray starts on a dark pixel (it began inside something), leaves the image or
+// meets nothing dark.
+std::optional<PointF> FirstDark(const BitMatrix& image, PointF a, PointF b)
+{
+	if (!IsNearImage(image, a) || !IsNearImage(image, b) || !IsWhite(image, a)) return {};
+	const double len = distance(a, b);
+	if (!(len > 0) || len > image.width() + image.height()) return {};
+	const int steps = static_cast<int>(len * 2) + 1; // half-pixel steps
+	const PointF d = (b - a) / steps;
+	PointF prev = a;
+	for (int i = 1; i <= steps; ++i) {
+		const PointF p = a + i * d;
+		if (!image.isIn(p)) return {};
+		if (image.get(PointI(p))) return (prev + p) / 2;
+		prev = p;
+	}
+	return {};
+}
+
+// The line of one outer side of the symbol, from rays cast inward across it. The side runs from module
+// position `from` to `to` (outside the symbol by `out` modules along `inward`); the rays go 2 * out modules
+// deep. Hits on dark modules of the outermost row lie on the side; light modules there let the ray run a
+// module or more deeper. Only hits not deeper than the shallowest ones nearby (within 1.5 modules along the
+// side: every side of an rMQR symbol has a dark module at least every second position) are fitted, then
+// those far from the first fit are dropped and the line refitted.
+std::optional<RegressionLine> FitSide(const BitMatrix& image, const PerspectiveTransform& mod2Pix, PointF from,
+									  PointF to, PointF inward, double out, double moduleSize)
+{
+	const int n = static_cast<int>(2 * distance(from, to)) + 1; // rays every half module
+	if (n < 4) return {};
+	std::vector<PointF> hits(n);
+	std::vector<double> depth(n, -1);
+	for (int i = 0; i < n; ++i) {
+		const PointF m = from + (to - from) * (double(i) / (n - 1));
+		const PointF a = mod2Pix(m - out * inward), b = mod2Pix(m + out * inward);
+		if (auto h = FirstDark(image, a, b)) {
+			hits[i] = *h;
+			depth[i] = distance(a, *h);
+		}
+	}
+	std::vector<PointF> kept;
+	kept.reserve(n);
+	for (int i = 0; i < n; ++i) {
+		if (depth[i] < 0) continue;
+		double shallowest = depth[i];
+		for (int j = std::max(0, i - 3); j <= std::min(n - 1, i + 3); ++j)
+			if (depth[j] >= 0) shallowest = std::min(shallowest, depth[j]);
+		if (depth[i] <= shallowest + 0.3 * moduleSize) kept.push_back(hits[i]);
+	}
+	if (static_cast<int>(kept.size()) < std::max(4, n / 4)) return {};
+	RegressionLine line(kept.begin(), kept.end());
+	if (!line.isValid()) return {};
+	std::vector<PointF> close;
+	close.reserve(kept.size());
+	for (auto p : kept)
+		if (line.distanceTo(p) < std::max(1.0, 0.35 * moduleSize)) close.push_back(p);
+	if (static_cast<int>(close.size()) < std::max(4, n / 4)) return {};
+	RegressionLine refit(close.begin(), close.end());
+	if (!refit.isValid()) return {};
+	return refit;
+}
+
+// The transform refitted to the four outer sides of the symbol, found by casting rays inward from the
+// quiet zone around the grid that `mod2Pix` predicts. Unlike the finder and the small sub-finder, the sides
+// span the whole symbol, so their lines fix the far end even at small module sizes and under perspective.
+std::optional<PerspectiveTransform> FitToSides(const BitMatrix& image, const PerspectiveTransform& mod2Pix, int W,
+											   int H)
+{
+	const double moduleSize = distance(mod2Pix(PointF(0, 0)), mod2Pix(PointF(W, 0))) / W;
+	if (!(moduleSize > 0)) return {};
+	constexpr double OUT = 3;
+	const double w = W, h = H;
+	auto top = FitSide(image, mod2Pix, {1, 0}, {w - 1, 0}, {0, 1}, OUT, moduleSize);
+	auto bottom = FitSide(image, mod2Pix, {1, h}, {w - 1, h}, {0, -1}, OUT, moduleSize);
+	auto left = FitSide(image, mod2Pix, {0, 0.5}, {0, h - 0.5}, {1, 0}, OUT, moduleSize);
+	if (!top || !bottom || !left) return {};
+	const PointF tl = Intersect(*left, *top), bl = Intersect(*bottom, *left);
+	if (!IsNearImage(image, tl) || !IsNearImage(image, bl)) return {};
+
+	// The far side: the top and bottom rows are timing patterns (no light run longer than a module) that
+	// end at the symbol's right edge, so walking along each from the finder side the last dark pixel before
+	// a wide light gap is the end of the row. This does not depend on how well the prediction guessed the
+	// symbol's length.
+	const PointF down = (bl - tl) / h;
+	const double module = std::sqrt(dot(down, down));
+	const PointF predicted = mod2Pix(PointF(w, 0)) - mod2Pix(PointF(0, 0));
+	auto rowEnd = [&](const RegressionLine& edge, PointF rowStart) -> std::optional<PointF> {
+		PointF dir = PointF(-edge.normal().y, edge.normal().x);
+		if (dot(dir, predicted) < 0) dir = -1 * dir;
+		const double maxLen = 1.5 * std::sqrt(dot(predicted, predicted)) + 4 * module;
+		std::optional<PointF> lastDark;
+		double gap = 0;
+		for (double t = 4 * module; t < maxLen; t += 0.5) {
+			const PointF p = rowStart + t * dir;
+			if (!image.isIn(p)) break;
+			if (image.get(PointI(p))) {
+				lastDark = p;
+				gap = 0;
+			} else if ((gap += 0.5) > 2.5 * module) {
+				break;
+			}
+		}
+		if (lastDark) *lastDark = *lastDark + 0.5 * dir;
+		return lastDark;
+	};
+	std::optional<RegressionLine> right;
+	auto tr = rowEnd(*top, tl + 0.5 * down), br = rowEnd(*bottom, bl - 0.5 * down);
+	if (tr && br) {
+		// Plausible only when the rows come out about as long as W modules.
+		const double lt = distance(tl + 0.5 * down, *tr) / module, lb = distance(bl - 0.5 * down, *br) / module;
+		if (std::abs(lt - w) < 0.1 * w && std::abs(lb - w) < 0.1 * w) right = RegressionLine(*tr, *br);
+	}
+	if (!right) right = FitSide(image, mod2Pix, {w, 0.5}, {w, h - 0.5}, {-1, 0}, OUT, moduleSize);
+	if (!right || !right->isValid()) return {};
+	const QuadrilateralF corners(tl, Intersect(*top, *right), Intersect(*right, *bottom), bl);
+	for (const auto& c : corners)
+		if (!IsNearImage(image, c)) return {};
+	PerspectiveTransform res(RectangleQuad(W, H), corners);
+	if (!res.isValid()) return {};
+	return res;
+}
+
 } // namespace
 
-DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp)
+DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides)
 {
+	auto sample = [&](const PerspectiveTransform& mod2Pix, int W, int H) -> DetectorResult {
+		if (!fitSides) return SampleGrid(image, W, H, mod2Pix);
+		auto fitted = FitToSides(image, mod2Pix, W, H);
+		return fitted ? SampleGrid(image, W, H, *fitted) : DetectorResult();
+	};
+
 	auto fpQuad = FindConcentricPatternCorners(image, fp, fp.extent, 2);
 	if (!fpQuad) return {};
 
@@ -127,13 +257,16 @@ DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp)
 			srcQuad, QuadrilateralF(m - u / 2 - v / 2, m + u / 2 - v / 2, m + u / 2 + v / 2, m - u / 2 + v / 2));
 		if (affine.isValid()) bestPT = affine;
 	}
-	auto s = FindAlignmentPattern(image, fp.extent / 7, bestPT(centers[2]));
+	// The search ranges derive from the module size: rounded up, so that at fractional module sizes
+	// (1.5 px: a finder of 10 or 11 pixels) the rings of the sub-finder stay within them.
+	const int searchModule = static_cast<int>(fp.extent / 7.0 + 1);
+	auto s = FindAlignmentPattern(image, searchModule, bestPT(centers[2]));
 	if (!s) {
 		bestPT = RefineByTiming(
 			image, centers,
 			QuadrilateralF(bestPT(centers[0]), bestPT(centers[1]), bestPT(centers[2]), bestPT(centers[3])), W, H,
 			fp.extent / 7.0);
-		s = FindAlignmentPattern(image, fp.extent / 7, bestPT(centers[2]));
+		s = FindAlignmentPattern(image, searchModule, bestPT(centers[2]));
 	}
 	if (s) {
 		if (auto sq = FindConcentricPatternCorners(image, *s, fp.extent / 2, 1)) {
@@ -190,11 +323,11 @@ DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp)
 					image, src, QuadrilateralF(mod2Pix(src[0]), mod2Pix(src[1]), mod2Pix(src[2]), mod2Pix(src[3])), W,
 					H, fp.extent / 7.0);
 			}
-			return SampleGrid(image, W, H, mod2Pix);
+			return sample(mod2Pix, W, H);
 		}
 	}
 
-	return SampleGrid(image, W, H, bestPT);
+	return sample(bestPT, W, H);
 }
 
 DetectorResult DetectPureRMQR(const BitMatrix& image)
