@@ -98,8 +98,9 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 			}
 		}
 	};
-	auto none = [](const BitMatrix&, const ConcentricPattern&) { return DetectorResult(); };
-	trySingle(BarcodeFormat::MicroQRCode, SampleMQR, none);
+	trySingle(
+		BarcodeFormat::MicroQRCode, [](const BitMatrix& b, const ConcentricPattern& p) { return SampleMQR(b, p); },
+		[](const BitMatrix& b, const ConcentricPattern& p) { return SampleMQR(b, p, true); });
 	trySingle(
 		BarcodeFormat::rMQRCode, [](const BitMatrix& b, const ConcentricPattern& p) { return SampleRMQR(b, p); },
 		[](const BitMatrix& b, const ConcentricPattern& p) { return SampleRMQR(b, p, true); });

@@ -74,69 +74,6 @@ PerspectiveTransform RefineByTiming(const BitMatrix& image, const QuadrilateralF
 	return best;
 }
 
-// Where the ray from a to b first meets a dark pixel: the middle between the last light and the first dark
-// sample. Nothing when the ray starts on a dark pixel (it began inside something), leaves the image or
-// meets nothing dark.
-std::optional<PointF> FirstDark(const BitMatrix& image, PointF a, PointF b)
-{
-	if (!IsNearImage(image, a) || !IsNearImage(image, b) || !IsWhite(image, a)) return {};
-	const double len = distance(a, b);
-	if (!(len > 0) || len > image.width() + image.height()) return {};
-	const int steps = static_cast<int>(len * 2) + 1; // half-pixel steps
-	const PointF d = (b - a) / steps;
-	PointF prev = a;
-	for (int i = 1; i <= steps; ++i) {
-		const PointF p = a + i * d;
-		if (!image.isIn(p)) return {};
-		if (image.get(PointI(p))) return (prev + p) / 2;
-		prev = p;
-	}
-	return {};
-}
-
-// The line of one outer side of the symbol, from rays cast inward across it. The side runs from module
-// position `from` to `to` (outside the symbol by `out` modules along `inward`); the rays go 2 * out modules
-// deep. Hits on dark modules of the outermost row lie on the side; light modules there let the ray run a
-// module or more deeper. Only hits not deeper than the shallowest ones nearby (within 1.5 modules along the
-// side: every side of an rMQR symbol has a dark module at least every second position) are fitted, then
-// those far from the first fit are dropped and the line refitted.
-std::optional<RegressionLine> FitSide(const BitMatrix& image, const PerspectiveTransform& mod2Pix, PointF from,
-									  PointF to, PointF inward, double out, double moduleSize)
-{
-	const int n = static_cast<int>(2 * distance(from, to)) + 1; // rays every half module
-	if (n < 4) return {};
-	std::vector<PointF> hits(n);
-	std::vector<double> depth(n, -1);
-	for (int i = 0; i < n; ++i) {
-		const PointF m = from + (to - from) * (double(i) / (n - 1));
-		const PointF a = mod2Pix(m - out * inward), b = mod2Pix(m + out * inward);
-		if (auto h = FirstDark(image, a, b)) {
-			hits[i] = *h;
-			depth[i] = distance(a, *h);
-		}
-	}
-	std::vector<PointF> kept;
-	kept.reserve(n);
-	for (int i = 0; i < n; ++i) {
-		if (depth[i] < 0) continue;
-		double shallowest = depth[i];
-		for (int j = std::max(0, i - 3); j <= std::min(n - 1, i + 3); ++j)
-			if (depth[j] >= 0) shallowest = std::min(shallowest, depth[j]);
-		if (depth[i] <= shallowest + 0.3 * moduleSize) kept.push_back(hits[i]);
-	}
-	if (static_cast<int>(kept.size()) < std::max(4, n / 4)) return {};
-	RegressionLine line(kept.begin(), kept.end());
-	if (!line.isValid()) return {};
-	std::vector<PointF> close;
-	close.reserve(kept.size());
-	for (auto p : kept)
-		if (line.distanceTo(p) < std::max(1.0, 0.35 * moduleSize)) close.push_back(p);
-	if (static_cast<int>(close.size()) < std::max(4, n / 4)) return {};
-	RegressionLine refit(close.begin(), close.end());
-	if (!refit.isValid()) return {};
-	return refit;
-}
-
 // The transform refitted to the four outer sides of the symbol, found by casting rays inward from the
 // quiet zone around the grid that `mod2Pix` predicts. Unlike the finder and the small sub-finder, the sides
 // span the whole symbol, so their lines fix the far end even at small module sizes and under perspective.
@@ -161,24 +98,9 @@ std::optional<PerspectiveTransform> FitToSides(const BitMatrix& image, const Per
 	const PointF down = (bl - tl) / h;
 	const double module = std::sqrt(dot(down, down));
 	const PointF predicted = mod2Pix(PointF(w, 0)) - mod2Pix(PointF(0, 0));
-	auto rowEnd = [&](const RegressionLine& edge, PointF rowStart) -> std::optional<PointF> {
-		PointF dir = PointF(-edge.normal().y, edge.normal().x);
-		if (dot(dir, predicted) < 0) dir = -1 * dir;
-		const double maxLen = 1.5 * std::sqrt(dot(predicted, predicted)) + 4 * module;
-		std::optional<PointF> lastDark;
-		double gap = 0;
-		for (double t = 4 * module; t < maxLen; t += 0.5) {
-			const PointF p = rowStart + t * dir;
-			if (!image.isIn(p)) break;
-			if (image.get(PointI(p))) {
-				lastDark = p;
-				gap = 0;
-			} else if ((gap += 0.5) > 2.5 * module) {
-				break;
-			}
-		}
-		if (lastDark) *lastDark = *lastDark + 0.5 * dir;
-		return lastDark;
+	auto rowEnd = [&](const RegressionLine& edge, PointF rowStart) {
+		return RowEnd(image, edge, rowStart + 4 * module * AlongLine(edge, predicted), predicted, module,
+					  1.5 * std::sqrt(dot(predicted, predicted)) + 4 * module);
 	};
 	std::optional<RegressionLine> right;
 	auto tr = rowEnd(*top, tl + 0.5 * down), br = rowEnd(*bottom, bl - 0.5 * down);
