@@ -5,18 +5,14 @@
 
 #include "BitMatrix.h"
 #include "DetectorResult.h"
+#include "OuterSides.h"
 #include "Pattern.h"
 #include "Point.h"
 #include "Quadrilateral.h"
-#include "RegressionLine.h"
 
 #include <array>
 #include <numeric>
 #include <optional>
-
-namespace Symbra {
-class PerspectiveTransform;
-}
 
 namespace Symbra::QRCode {
 
@@ -52,25 +48,6 @@ Quadrilateral<P> RotatedCorners(const Quadrilateral<P>& q, int n)
 /// The centre of an alignment pattern (or rMQR sub-finder) near estimate, trying the estimate and eight
 /// positions around it.
 std::optional<PointF> FindAlignmentPattern(const BitMatrix& image, int moduleSize, PointF estimate);
-
-/// Where the ray from a to b first meets a dark pixel (between the last light and the first dark sample);
-/// nothing when it starts on a dark pixel, leaves the image or meets nothing dark.
-std::optional<PointF> FirstDark(const BitMatrix& image, PointF a, PointF b);
-
-/// The line of one outer side of a symbol from rays cast inward across it, every half module from module
-/// position `from` to `to`, starting `out` modules outside along `inward` and going 2 * out modules deep.
-/// The line is fitted to the outer envelope of the hits: light modules on the side let rays run deeper.
-std::optional<RegressionLine> FitSide(const BitMatrix& image, const PerspectiveTransform& mod2Pix, PointF from,
-									  PointF to, PointF inward, double out, double moduleSize);
-
-/// The unit direction of line pointing to the side of `towards`.
-PointF AlongLine(const RegressionLine& line, PointF towards);
-
-/// The end of a timing row (no light run longer than a module): walking from start along edge (towards the
-/// side of `towards`) the point just past the last dark pixel before a light gap of more than 1.75 modules.
-/// darkRuns, if given, receives the number of dark runs passed.
-std::optional<PointF> RowEnd(const BitMatrix& image, const RegressionLine& edge, PointF start, PointF towards,
-							 double moduleSize, double maxLen, int* darkRuns = nullptr);
 
 /// The width x height module grid of an upright symbol sampled at moduleSize pixels per module from (left, top);
 /// an empty result when the grid would leave the image.
