@@ -5,6 +5,7 @@
 #include "ConcentricFinder.h"
 #include "GenericGF.h"
 #include "GridSampler.h"
+#include "OuterSides.h"
 #include "Pattern.h"
 #include "PatternRow.h"
 #include "PerspectiveTransform.h"
@@ -318,6 +319,42 @@ std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool
 		}
 	}
 	return res;
+}
+
+DetectorResult Refit(const BitMatrix& image, const DetectorResult& d)
+{
+	const int dim = d.bits().width();
+	if (dim < 11 || d.bits().height() != dim) return {};
+	const auto& c = d.position();
+	QuadrilateralF corners;
+	for (int i = 0; i < 4; ++i) corners[i] = PointF(c[i]) - PointF(0.5, 0.5); // the sampler's corners are rounded
+	const PerspectiveTransform mod2Pix(RectangleQuad(dim, dim), corners);
+	if (!mod2Pix.isValid()) return {};
+	const double moduleSize = (distance(corners[0], corners[1]) + distance(corners[0], corners[3])) / (2 * dim);
+	if (!(moduleSize > 0)) return {};
+
+	// The outermost layer holds data, about half of its modules dark: rays from the quiet zone meet them on
+	// every side of the symbol. (Without a light margin around the symbol the rays start on dark pixels and
+	// nothing is fitted.)
+	constexpr double OUT = 2;
+	const double w = dim;
+	const auto top = FitSide(image, mod2Pix, {0.5, 0}, {w - 0.5, 0}, {0, 1}, OUT, moduleSize);
+	const auto right = FitSide(image, mod2Pix, {w, 0.5}, {w, w - 0.5}, {-1, 0}, OUT, moduleSize);
+	const auto bottom = FitSide(image, mod2Pix, {0.5, w}, {w - 0.5, w}, {0, -1}, OUT, moduleSize);
+	const auto left = FitSide(image, mod2Pix, {0, 0.5}, {0, w - 0.5}, {1, 0}, OUT, moduleSize);
+	if (!top || !right || !bottom || !left) return {};
+	const QuadrilateralF fitted(Intersect(*left, *top), Intersect(*top, *right), Intersect(*right, *bottom),
+								Intersect(*bottom, *left));
+	// A refinement only: a corner more than two modules from the first grid's comes from a side fitted to
+	// something else.
+	for (int i = 0; i < 4; ++i)
+		if (!(distance(fitted[i], corners[i]) < 2 * moduleSize)) return {};
+	const PerspectiveTransform refitted(RectangleQuad(dim, dim), fitted);
+	if (!refitted.isValid()) return {};
+	auto grid = SampleGrid(image, dim, dim, refitted);
+	if (!grid.isValid()) return {};
+	return DetectorResult(std::move(grid), d.compactForm, d.dataBlockCount, d.layerCount, d.readerProgramming,
+						  d.mirrored, d.runeNumber);
 }
 
 DetectorResult Detect(const BitMatrix& image, bool pureSymbol, bool searchHard)

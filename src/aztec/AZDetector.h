@@ -19,5 +19,10 @@ SB_EXPORT std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSy
 /// The first symbol found, or an empty result (no bits, runeNumber -1).
 SB_EXPORT DetectorResult Detect(const BitMatrix& image, bool pureSymbol, bool searchHard);
 
+/// The symbol d (found in image) sampled again through the grid fitted to its four outer sides, which span
+/// the whole symbol and so fix its outer layers better than the bullseye does at small module sizes, under
+/// blur and perspective. Empty when the sides cannot be fitted near d's corners.
+SB_EXPORT DetectorResult Refit(const BitMatrix& image, const DetectorResult& d);
+
 } // namespace Aztec
 } // namespace Symbra

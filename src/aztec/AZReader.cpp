@@ -21,6 +21,18 @@ DecoderResult DecodeDetected(const DetectorResult& d)
 	return r;
 }
 
+// A second, costlier grid only for symbols whose first did not decode.
+void RetryRefitted(const BitMatrix& image, DetectorResult& d, DecoderResult& r)
+{
+	if (!r.error || d.runeNumber >= 0) return;
+	auto d2 = Refit(image, d);
+	if (!d2.isValid()) return;
+	auto r2 = DecodeDetected(d2);
+	if (r2.error) return;
+	d = std::move(d2);
+	r = std::move(r2);
+}
+
 } // namespace
 
 Result Reader::decode(const BinaryBitmap& image) const
@@ -32,6 +44,7 @@ Result Reader::decode(const BinaryBitmap& image) const
 	if (!d.isValid()) return {};
 
 	auto r = DecodeDetected(d);
+	RetryRefitted(*bits, d, r);
 	return Result(std::move(r), std::move(d), BarcodeFormat::Aztec);
 }
 
@@ -43,6 +56,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 	std::vector<Result> res;
 	for (auto& d : Detect(*bits, _opts.pureSymbol(), _opts.searchHard(), maxSymbols)) {
 		auto r = DecodeDetected(d);
+		RetryRefitted(*bits, d, r);
 		if (KeepDecoded(r, _opts.keepInvalid())) {
 			res.emplace_back(std::move(r), std::move(d), BarcodeFormat::Aztec);
 			if (maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols) break;

@@ -39,11 +39,15 @@ FinderPatternSets GenerateFinderPatternSets(FinderPatterns& patterns);
 /// Samples the QR Code symbol spanned by the three finder patterns; empty on failure.
 DetectorResult SampleQR(const BitMatrix& image, const FinderPatternSet& fp);
 
-/// Samples the Micro QR Code symbol whose finder pattern is fp; empty on failure.
-DetectorResult SampleMQR(const BitMatrix& image, const ConcentricPattern& fp);
+/// Samples the Micro QR Code symbol whose finder pattern is fp; empty on failure. With fitSides, the grid is
+/// fitted to the symbol's outer sides and timing patterns instead of extrapolated from the finder alone (a
+/// second attempt for symbols whose first grid did not decode).
+DetectorResult SampleMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides = false);
 
-/// Samples the rMQR Code symbol whose finder pattern is fp; empty on failure.
-DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp);
+/// Samples the rMQR Code symbol whose finder pattern is fp; empty on failure. With fitSides, the grid found
+/// from the finder and sub-finder is refitted to the four outer sides of the symbol (a second attempt for
+/// symbols whose first grid did not decode).
+DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides = false);
 
 /// Read an image holding one axis-aligned symbol and nothing else off its bounding box.
 DetectorResult DetectPureQR(const BitMatrix& image);

@@ -5,6 +5,7 @@
 
 #include "BitMatrix.h"
 #include "DetectorResult.h"
+#include "OuterSides.h"
 #include "Pattern.h"
 #include "Point.h"
 #include "Quadrilateral.h"

@@ -75,21 +75,35 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 		}
 	}
 
-	auto trySingle = [&](BarcodeFormat format, auto sample) {
+	auto trySingle = [&](BarcodeFormat format, auto sample, auto sampleAgain) {
 		if (!IsWanted(_opts, format) || full()) return;
 		for (const auto& fp : patterns) {
 			if (isUsed(fp)) continue;
 			auto d = sample(*bits, fp);
+			DecoderResult r = d.isValid() ? Decode(d.bits()) : DecoderResult(Error(Error::Format));
+			if (r.error) {
+				// A second, costlier geometry only where the first grid did not decode.
+				if (auto d2 = sampleAgain(*bits, fp); d2.isValid()) {
+					auto r2 = Decode(d2.bits());
+					if (!r2.error || !d.isValid()) {
+						d = std::move(d2);
+						r = std::move(r2);
+					}
+				}
+			}
 			if (!d.isValid()) continue;
-			auto r = Decode(d.bits());
 			if (KeepDecoded(r, _opts.keepInvalid())) {
 				res.emplace_back(std::move(r), std::move(d), format);
 				if (full()) return;
 			}
 		}
 	};
-	trySingle(BarcodeFormat::MicroQRCode, SampleMQR);
-	trySingle(BarcodeFormat::rMQRCode, SampleRMQR);
+	trySingle(
+		BarcodeFormat::MicroQRCode, [](const BitMatrix& b, const ConcentricPattern& p) { return SampleMQR(b, p); },
+		[](const BitMatrix& b, const ConcentricPattern& p) { return SampleMQR(b, p, true); });
+	trySingle(
+		BarcodeFormat::rMQRCode, [](const BitMatrix& b, const ConcentricPattern& p) { return SampleRMQR(b, p); },
+		[](const BitMatrix& b, const ConcentricPattern& p) { return SampleRMQR(b, p, true); });
 
 	return res;
 }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace Symbra::QRCode {
 
@@ -73,10 +74,61 @@ PerspectiveTransform RefineByTiming(const BitMatrix& image, const QuadrilateralF
 	return best;
 }
 
+// The transform refitted to the four outer sides of the symbol, found by casting rays inward from the
+// quiet zone around the grid that `mod2Pix` predicts. Unlike the finder and the small sub-finder, the sides
+// span the whole symbol, so their lines fix the far end even at small module sizes and under perspective.
+std::optional<PerspectiveTransform> FitToSides(const BitMatrix& image, const PerspectiveTransform& mod2Pix, int W,
+											   int H)
+{
+	const double moduleSize = distance(mod2Pix(PointF(0, 0)), mod2Pix(PointF(W, 0))) / W;
+	if (!(moduleSize > 0)) return {};
+	constexpr double OUT = 3;
+	const double w = W, h = H;
+	auto top = FitSide(image, mod2Pix, {1, 0}, {w - 1, 0}, {0, 1}, OUT, moduleSize);
+	auto bottom = FitSide(image, mod2Pix, {1, h}, {w - 1, h}, {0, -1}, OUT, moduleSize);
+	auto left = FitSide(image, mod2Pix, {0, 0.5}, {0, h - 0.5}, {1, 0}, OUT, moduleSize);
+	if (!top || !bottom || !left) return {};
+	const PointF tl = Intersect(*left, *top), bl = Intersect(*bottom, *left);
+	if (!IsNearImage(image, tl) || !IsNearImage(image, bl)) return {};
+
+	// The far side: the top and bottom rows are timing patterns (no light run longer than a module) that
+	// end at the symbol's right edge, so walking along each from the finder side the last dark pixel before
+	// a wide light gap is the end of the row. This does not depend on how well the prediction guessed the
+	// symbol's length.
+	const PointF down = (bl - tl) / h;
+	const double module = std::sqrt(dot(down, down));
+	const PointF predicted = mod2Pix(PointF(w, 0)) - mod2Pix(PointF(0, 0));
+	auto rowEnd = [&](const RegressionLine& edge, PointF rowStart) {
+		return RowEnd(image, edge, rowStart + 4 * module * AlongLine(edge, predicted), predicted, module,
+					  1.5 * std::sqrt(dot(predicted, predicted)) + 4 * module);
+	};
+	std::optional<RegressionLine> right;
+	auto tr = rowEnd(*top, tl + 0.5 * down), br = rowEnd(*bottom, bl - 0.5 * down);
+	if (tr && br) {
+		// Plausible only when the rows come out about as long as W modules.
+		const double lt = distance(tl + 0.5 * down, *tr) / module, lb = distance(bl - 0.5 * down, *br) / module;
+		if (std::abs(lt - w) < 0.1 * w && std::abs(lb - w) < 0.1 * w) right = RegressionLine(*tr, *br);
+	}
+	if (!right) right = FitSide(image, mod2Pix, {w, 0.5}, {w, h - 0.5}, {-1, 0}, OUT, moduleSize);
+	if (!right || !right->isValid()) return {};
+	const QuadrilateralF corners(tl, Intersect(*top, *right), Intersect(*right, *bottom), bl);
+	for (const auto& c : corners)
+		if (!IsNearImage(image, c)) return {};
+	PerspectiveTransform res(RectangleQuad(W, H), corners);
+	if (!res.isValid()) return {};
+	return res;
+}
+
 } // namespace
 
-DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp)
+DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides)
 {
+	auto sample = [&](const PerspectiveTransform& mod2Pix, int W, int H) -> DetectorResult {
+		if (!fitSides) return SampleGrid(image, W, H, mod2Pix);
+		auto fitted = FitToSides(image, mod2Pix, W, H);
+		return fitted ? SampleGrid(image, W, H, *fitted) : DetectorResult();
+	};
+
 	auto fpQuad = FindConcentricPatternCorners(image, fp, fp.extent, 2);
 	if (!fpQuad) return {};
 
@@ -127,13 +179,16 @@ DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp)
 			srcQuad, QuadrilateralF(m - u / 2 - v / 2, m + u / 2 - v / 2, m + u / 2 + v / 2, m - u / 2 + v / 2));
 		if (affine.isValid()) bestPT = affine;
 	}
-	auto s = FindAlignmentPattern(image, fp.extent / 7, bestPT(centers[2]));
+	// The search ranges derive from the module size: rounded up, so that at fractional module sizes
+	// (1.5 px: a finder of 10 or 11 pixels) the rings of the sub-finder stay within them.
+	const int searchModule = static_cast<int>(fp.extent / 7.0 + 1);
+	auto s = FindAlignmentPattern(image, searchModule, bestPT(centers[2]));
 	if (!s) {
 		bestPT = RefineByTiming(
 			image, centers,
 			QuadrilateralF(bestPT(centers[0]), bestPT(centers[1]), bestPT(centers[2]), bestPT(centers[3])), W, H,
 			fp.extent / 7.0);
-		s = FindAlignmentPattern(image, fp.extent / 7, bestPT(centers[2]));
+		s = FindAlignmentPattern(image, searchModule, bestPT(centers[2]));
 	}
 	if (s) {
 		if (auto sq = FindConcentricPatternCorners(image, *s, fp.extent / 2, 1)) {
@@ -190,11 +245,11 @@ DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp)
 					image, src, QuadrilateralF(mod2Pix(src[0]), mod2Pix(src[1]), mod2Pix(src[2]), mod2Pix(src[3])), W,
 					H, fp.extent / 7.0);
 			}
-			return SampleGrid(image, W, H, mod2Pix);
+			return sample(mod2Pix, W, H);
 		}
 	}
 
-	return SampleGrid(image, W, H, bestPT);
+	return sample(bestPT, W, H);
 }
 
 DetectorResult DetectPureRMQR(const BitMatrix& image)

@@ -10,6 +10,7 @@
 #include "Canvas.h"
 #include "ReadBarcode.h"
 #include "aztec/AZDecoder.h"
+#include "aztec/AZWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ using namespace Symbra::Aztec;
 using namespace Symbra::Aztec::Testing;
 using Symbra::Testing::Canvas;
 using Symbra::Testing::Mirrored;
+using Symbra::Testing::Picture;
 using Symbra::Testing::Turned;
 
 namespace {
@@ -289,6 +291,48 @@ TEST(AZDetectorTest, ReadsTurnedTiltedMirroredAndInvertedSymbols)
 			EXPECT_TRUE(
 				ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::Aztec).setScanInverted(false))
 					.empty());
+		}
+	}
+}
+
+namespace {
+
+// The picture reduced by averaging f x f blocks: fractional module sizes as a camera or an anti-aliased
+// renderer sees them, edge pixels grey.
+Canvas Downsampled(const Canvas& big, int f)
+{
+	Canvas res(big.width / f, big.height / f);
+	for (int y = 0; y < res.height; ++y)
+		for (int x = 0; x < res.width; ++x) {
+			int sum = 0;
+			for (int dy = 0; dy < f; ++dy)
+				for (int dx = 0; dx < f; ++dx) sum += big.at(x * f + dx, y * f + dy);
+			res.at(x, y) = static_cast<uint8_t>(sum / (f * f));
+		}
+	return res;
+}
+
+} // namespace
+
+TEST(AZDetectorTest, SmallModulesAtAnyAngle)
+{
+	// Anti-aliased symbols at 1.5 to 3 pixels per module, upright and turned: the bullseye's rings are only a
+	// few pixels wide, and the grid extrapolated from them must still reach the outer layers.
+	const std::pair<const char*, int> SYMBOLS[] = {{"Small modules", 0},
+												   {"compact, two layers of data", -2},
+												   {"Full-range Aztec at small module sizes 0123456789", 4}};
+	const std::pair<double, double> POSES[] = {{1.5, 90}, {1.75, 0}, {2, 0}, {2.5, 0}, {1.75, 200}, {2.5, 117}, {3, 0}};
+	for (auto [text, layers] : SYMBOLS) {
+		const auto modules = Writer().setQuietZone(0).setLayers(layers).encode(text, 0, 0);
+		for (auto [scale, degrees] : POSES) {
+			SCOPED_TRACE(std::string(text) + " at " + std::to_string(scale) + " px, " + std::to_string(degrees) +
+						 " degrees");
+			const auto img = Downsampled(Picture(modules, 4 * scale, degrees, 40), 4);
+			auto results = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::Aztec));
+			EXPECT_EQ(results.size(), 1u);
+			if (!results.empty()) {
+				EXPECT_EQ(results[0].text(), text);
+			}
 		}
 	}
 }

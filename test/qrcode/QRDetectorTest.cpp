@@ -160,6 +160,84 @@ TEST(QRDetectorTest, MicroQRAndRMQRInEveryQuarterTurn)
 	}
 }
 
+TEST(QRDetectorTest, SingleFinderSymbolsAtSmallModulesAnyAngleAndInPerspective)
+{
+	// Micro QR and wide rMQR symbols (zint 2.11 --dump: one row per line, hexadecimal, left module in the
+	// high bit) at fractional module sizes, turned by arbitrary angles and tilted. They have one finder
+	// pattern only: the far end of the symbol, 10 to 100 modules from it, must still land on the grid.
+	struct Symbol {
+		BarcodeFormat format;
+		const char* text;
+		int width;
+		std::vector<std::string> rows;
+	};
+	const Symbol SYMBOLS[] = {
+		{BarcodeFormat::MicroQRCode,
+		 "A1B2C3",
+		 13,
+		 {"FEA8", "82C8", "BA28", "BA68", "BA98", "82E0", "FE00", "0050", "D080", "3030", "F110", "4118", "D9F0"}},
+		{BarcodeFormat::MicroQRCode,
+		 "MICRO QR 3",
+		 15,
+		 {"FEAA", "824E", "BABA", "BAEE", "BAE6", "82AA", "FE2E", "00C0", "8694", "718E", "A060", "0894", "D444",
+		  "25E2", "E5D2"}},
+		{BarcodeFormat::MicroQRCode,
+		 "micro qr m4",
+		 17,
+		 {"FEAA8", "82058", "BA698", "BA188", "BAFC8", "82150", "FE650", "000E8", "A5688", "3AA10", "8B3C0", "5AE88",
+		  "AD3E8", "19ED8", "82790", "40980", "8F0A8"}},
+		{BarcodeFormat::rMQRCode,
+		 "R7 AB",
+		 43,
+		 {"FEAAAEAAAAE", "8259FB6618A", "BABFCE575FE", "BA6CFA34A22", "BA383FD2B2A", "82E30B8C5A2", "FEAAAEAAABE"}},
+		{BarcodeFormat::rMQRCode,
+		 "rMQR 11x43",
+		 43,
+		 {"FEAAAEAAAAE", "8209EBE2A42", "BA553E5A1EE", "BA8A4835F14", "BA59F6DBA7E", "822A218A928", "FEDDD78B43E",
+		  "0062E3DFFE2", "FC144F23BEA", "B65B1AFB022", "EAAAAEAAABE"}},
+		{BarcodeFormat::rMQRCode,
+		 "rMQR 13x77 small modules",
+		 77,
+		 {"FEAAAAEAAAAABAAAAAB8", "82B16FABB3A8AA4A51C8", "BA4E14E2764D3ADA1338", "BA932BA596BB879DC630",
+		  "BA18B0F6097B74141638", "82F26796B2F9CF645380", "FE4FACCB190EFF68E2A8", "00A24F9F45AD8E9F4950",
+		  "E4320ACDE18F97B8A8F8", "581F84384D6403C67788", "9A5414E8156C387A05A8", "BD335AB92668A8C58E88",
+		  "EAAAAAEAAAAABAAAAAF8"}},
+		{BarcodeFormat::rMQRCode,
+		 "9x99 rMQR",
+		 99,
+		 {"FEAAABAAAAAAEAAAAABAAAAAE", "82A8E69A6827BA7F71AEBD8EA", "BAD6FBA9C895E0AE877C740BE",
+		  "BA7D60E83CD73BD58C8D43E60", "BABD59B3C54DC05CB9F5DD73E", "82EF02EA9664B7E7C348A8222",
+		  "FE5CC3EB43B3EECAD338CCE2A", "00736681B798ABD4F26B11BA2", "EAAAABAAAAAAEAAAAABAAAABE"}},
+	};
+	struct Pose {
+		double scale, degrees, tilt; // tilt: the far side shortened by this fraction
+	};
+	const Pose POSES[] = {{1.5, 0, 0}, {2.5, 33, 0}, {3, 144, 0}, {4, 219, 0}, {3, 0, 0.14}, {2.5, 251, 0.1}};
+	for (const auto& [format, text, width, rows] : SYMBOLS) {
+		BitMatrix modules(width, static_cast<int>(rows.size()));
+		for (int y = 0; y < modules.height(); ++y)
+			for (int x = 0; x < width; ++x)
+				modules.set(x, y, (std::stoi(rows[y].substr(x / 4, 1), nullptr, 16) >> (3 - x % 4)) & 1);
+		for (auto [scale, degrees, tilt] : POSES) {
+			SCOPED_TRACE(std::string(text) + " at " + std::to_string(scale) + " px, " + std::to_string(degrees) +
+						 " degrees, tilt " + std::to_string(tilt));
+			Canvas img;
+			if (tilt > 0) {
+				const double w = modules.width() * scale, h = modules.height() * scale, d = h * tilt / 2;
+				img = Canvas(static_cast<int>(w) + 40, static_cast<int>(h) + 40);
+				img.draw(modules, QuadrilateralF({20, 20}, {20 + w, 20 + d}, {20 + w, 20 + h - d}, {20, 20 + h}));
+			} else {
+				img = Picture(modules, scale, degrees, 12);
+			}
+			auto results = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(format));
+			EXPECT_EQ(results.size(), 1u);
+			if (!results.empty()) {
+				EXPECT_EQ(results[0].text(), text);
+			}
+		}
+	}
+}
+
 TEST(QRDetectorTest, PureSymbols)
 {
 	const auto modules = QRModules(TEXT);
