@@ -151,7 +151,7 @@ TEST_F(SymbraCliTest, StandardInputFormatNamesAndPixelLimit)
 	EXPECT_EQ(run("read - -", file).status, 2);
 
 	// Names as the formats table writes them, alone or in lists; the help and errors list the names.
-	for (const std::string& formats : {"'Code 128'", "'DataBar Limited, Code 128'", "'QRCode Code128'", "code-128"})
+	for (std::string formats : {"'Code 128'", "'DataBar Limited, Code 128'", "'QRCode Code128'", "code-128"})
 		EXPECT_EQ(run("read --formats " + formats + " " + Quote(file)).status, 0) << formats;
 	EXPECT_NE(run("read --help").out.find("DataBarLimited, DataMatrix, DXFilmEdge"), std::string::npos);
 	r = run("read --formats Code129 " + Quote(file));
