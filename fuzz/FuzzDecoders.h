@@ -256,9 +256,11 @@ inline std::string FuzzRowReaders(const uint8_t* data, size_t size)
 	const size_t last = selector < readers.size() ? selector + 1 : readers.size();
 	std::vector<std::unique_ptr<OneD::RowReader::DecodingState>> states(readers.size());
 
-	for (int rowNumber = 0; rowNumber < rowCount; ++rowNumber) {
+	// All rows first: they span the same width, as the rows of an image do (the trailing quiet zones grow).
+	std::vector<RunRow> rows(rowCount);
+	int width = 0;
+	for (auto& row : rows) {
 		const int count = in.u8();
-		RunRow row;
 		for (int i = 0; i < count; ++i) {
 			int v = in.u8();
 			if (v == 0) v = in.u16();
@@ -267,9 +269,19 @@ inline std::string FuzzRowReaders(const uint8_t* data, size_t size)
 		}
 		if (row.size() % 2 == 0) row.push_back(0); // a row ends in a space
 		if (row.size() < 3) row = {0, 1, 0};
-		int width = 0;
-		for (auto v : row) width += v;
+		int sum = 0;
+		for (auto v : row) sum += v;
+		width = std::max(width, sum);
+	}
+	for (auto& row : rows) {
+		int sum = 0;
+		for (auto v : row) sum += v;
+		const int pad = std::min(width - sum, 0xFFFF - row.back());
+		row.back() = static_cast<uint16_t>(row.back() + pad);
+	}
 
+	for (int rowNumber = 0; rowNumber < rowCount; ++rowNumber) {
+		RunRow& row = rows[rowNumber];
 		for (bool upsideDown : {false, true}) {
 			if (upsideDown) std::reverse(row.begin(), row.end());
 			for (size_t r = first; r < last; ++r) {
@@ -353,10 +365,13 @@ inline std::string FuzzContentRender(const uint8_t* data, size_t size)
 			content.switchEncoding(static_cast<CharacterSet>(sel % static_cast<int>(CharacterSet::CharsetCount)));
 			break;
 		case 1:
-			content.switchEncoding(ECI(FuzzEciNumber(static_cast<uint8_t>(sel))), false);
+			content.switchEncoding(ECI(std::max(-1, FuzzEciNumber(static_cast<uint8_t>(sel)))), false);
 			break;
-		default:
-			content.switchEncoding(ECI(FuzzEciNumber(static_cast<uint8_t>(sel))), true);
+		default: {
+			// decoders record ECI numbers read from the symbol (never negative) or -1 (unknown)
+			const int eci = std::max(-1, FuzzEciNumber(static_cast<uint8_t>(sel)));
+			content.switchEncoding(ECI(eci), eci >= 0);
+		}
 		}
 	}
 	content.append(raw.substr(pos));

@@ -65,6 +65,8 @@ std::string CheckRendering(Fn&& render)
 		render();
 	} catch (const std::exception& e) {
 		return std::string("rendering threw: ") + e.what();
+	} catch (const Error& e) {
+		return "rendering threw the error " + ToString(e);
 	}
 	return {};
 }

@@ -109,6 +109,18 @@ inline ReadBack ReadMatrix(const BitMatrix& m, BarcodeFormat format, bool code39
 	return rb;
 }
 
+// GS1 text that starts with a separator writes FNC1 twice, which reads as FNC1 in second position (an
+// application indicator): such a symbol does not read back as written.
+inline bool Gs1StartsWithSeparator(bool gs1, const std::wstring& text)
+{
+	return gs1 && !text.empty() && text[0] == 0x1D;
+}
+
+inline std::string MatrixSize(const BitMatrix& m)
+{
+	return std::to_string(m.width()) + "x" + std::to_string(m.height());
+}
+
 inline bool IsAscii(const std::string& s)
 {
 	return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -213,10 +225,11 @@ inline std::string FuzzDMWriter(const uint8_t* data, size_t size)
 		[&] { return wide ? writer.encode(FromUtf8(text), width, height) : writer.encode(text, width, height); }, out);
 	if (!err.empty() || out.empty()) return err;
 
+	if (Gs1StartsWithSeparator(gs1, FromUtf8(text))) return {};
 	const BitMatrix symbol = writer.setQuietZone(0).encode(FromUtf8(text), 0, 0);
 	const ReadBack rb = ReadMatrix(out, BarcodeFormat::DataMatrix);
 	if (!rb.error.empty()) return rb.error;
-	if (!rb.found) return "written Data Matrix does not read back";
+	if (!rb.found) return "written Data Matrix does not read back (" + MatrixSize(out) + ")";
 	std::string expect;
 	if (gs1 || !ExpectedBytes(text, encoding, expect)) expect = rb.bytes;
 	if (rb.bytes != expect) return "Data Matrix reads back other bytes";
@@ -233,7 +246,8 @@ inline std::string FuzzDMWriter(const uint8_t* data, size_t size)
 inline std::string AztecWithErrors(const BitMatrix& symbol, ByteReader& errors, int errorCount,
 								   const std::string& expect)
 {
-	Aztec::DetectorResult det = Aztec::Detect(symbol, true, false);
+	// the detector wants the light ring around the symbol
+	Aztec::DetectorResult det = Aztec::Detect(Inflate(symbol.copy(), 0, 0, 2), true, false);
 	if (!det.isValid()) return "written Aztec symbol is not detected";
 	if (det.runeNumber >= 0) return {};
 	const int wordBits = Aztec::CodewordBits(det.layerCount);
@@ -282,10 +296,11 @@ inline std::string FuzzAztecWriter(const uint8_t* data, size_t size)
 		[&] { return wide ? writer.encode(FromUtf8(text), width, height) : writer.encode(text, width, height); }, out);
 	if (!err.empty() || out.empty()) return err;
 
+	if (Gs1StartsWithSeparator(gs1, FromUtf8(text))) return {};
 	const BitMatrix symbol = writer.setQuietZone(0).encode(FromUtf8(text), 0, 0);
 	const ReadBack rb = ReadMatrix(out, BarcodeFormat::Aztec);
 	if (!rb.error.empty()) return rb.error;
-	if (!rb.found) return "written Aztec symbol does not read back";
+	if (!rb.found) return "written Aztec symbol does not read back (" + MatrixSize(out) + ")";
 	std::string expect;
 	if (gs1 || !ExpectedBytes(text, encoding, expect)) expect = rb.bytes;
 	if (rb.bytes != expect) return "Aztec symbol reads back other bytes";
@@ -336,7 +351,7 @@ inline std::string FuzzPDFWriter(const uint8_t* data, size_t size)
 
 	const ReadBack rb = ReadMatrix(out, BarcodeFormat::PDF417);
 	if (!rb.error.empty()) return rb.error;
-	if (!rb.found) return "written PDF417 symbol does not read back";
+	if (!rb.found) return "written PDF417 symbol does not read back (" + MatrixSize(out) + ")";
 	std::string expect;
 	if (!ExpectedBytes(text, encoding, expect)) expect = rb.bytes;
 	if (rb.bytes != expect) return "PDF417 symbol reads back other bytes";
@@ -430,7 +445,7 @@ inline std::string CheckLinearReadBack(BarcodeFormat format, const BitMatrix& ou
 						 text.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%") == std::string::npos;
 	const ReadBack rb = ReadMatrix(out, format, !plain39);
 	if (!rb.error.empty()) return rb.error;
-	if (!rb.found) return "written " + ToString(format) + " symbol does not read back";
+	if (!rb.found) return "written " + ToString(format) + " symbol does not read back (" + MatrixSize(out) + ")";
 	if (!LinearReadsBack(format, text, rb.text)) return ToString(format) + " reads back \"" + rb.text + "\"";
 	return {};
 }
@@ -443,6 +458,8 @@ inline std::string FuzzLinearWriter(const uint8_t* data, size_t size)
 	const int width = FuzzSize(in.u8(), 4), height = static_cast<int>(in.u8()) - 4;
 	const bool wide = in.u8() & 1;
 	const std::string text(reinterpret_cast<const char*>(in.data()), std::min(in.size(), WRITE_MAX_TEXT_LINEAR));
+	// the wide overload gets the text up to the first invalid UTF-8 sequence
+	const std::string written = wide ? ToUtf8(FromUtf8(text)) : text;
 
 	BitMatrix out;
 	auto err = RunWriter(
@@ -453,7 +470,7 @@ inline std::string FuzzLinearWriter(const uint8_t* data, size_t size)
 		},
 		out);
 	if (!err.empty() || out.empty()) return err;
-	return CheckLinearReadBack(format, out, text);
+	return CheckLinearReadBack(format, out, written);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -479,6 +496,7 @@ inline std::string FuzzMultiFormatWriter(const uint8_t* data, size_t size)
 	const std::string text(reinterpret_cast<const char*>(in.data()),
 						   std::min(in.size(), linear ? WRITE_MAX_TEXT_LINEAR : WRITE_MAX_TEXT_2D / 2));
 
+	const std::string written = wide ? ToUtf8(FromUtf8(text)) : text;
 	MultiFormatWriter writer(format);
 	writer.setEccLevel(eccLevel).setMargin(margin).setEncoding(encoding);
 	BitMatrix out;
@@ -486,13 +504,13 @@ inline std::string FuzzMultiFormatWriter(const uint8_t* data, size_t size)
 		"MultiFormatWriter",
 		[&] { return wide ? writer.encode(FromUtf8(text), width, height) : writer.encode(text, width, height); }, out);
 	if (!err.empty() || out.empty()) return err;
-	if (linear) return CheckLinearReadBack(format, out, text);
+	if (linear) return CheckLinearReadBack(format, out, written);
 
 	const ReadBack rb = ReadMatrix(out, format);
 	if (!rb.error.empty()) return rb.error;
-	if (!rb.found) return "written " + ToString(format) + " symbol does not read back";
+	if (!rb.found) return "written " + ToString(format) + " symbol does not read back (" + MatrixSize(out) + ")";
 	// ASCII text reads back as it is whatever the character set; other text when an ECI says how.
-	if ((IsAscii(text) || encoding == CharacterSet::UTF8) && rb.text != text)
+	if ((IsAscii(written) || encoding == CharacterSet::UTF8) && rb.text != written)
 		return ToString(format) + " reads back other text";
 	return {};
 }
