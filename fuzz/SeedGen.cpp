@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <jpeglib.h>
 #include <string>
 #include <vector>
 
@@ -539,6 +541,48 @@ void WriterSeeds(const fs::path& seeds)
 																   0, 0, 0},
 																  text));
 }
+
+// Small JPEG files (gray baseline and RGB progressive) of an encoded QR symbol for the image loader target.
+Bytes EncodeJpeg(int width, int height, int components, bool progressive, const std::vector<uint8_t>& pixels)
+{
+	jpeg_compress_struct cinfo;
+	jpeg_error_mgr jerr;
+	cinfo.err = jpeg_std_error(&jerr);
+	jpeg_create_compress(&cinfo);
+	unsigned char* mem = nullptr;
+	unsigned long size = 0;
+	jpeg_mem_dest(&cinfo, &mem, &size);
+	cinfo.image_width = width;
+	cinfo.image_height = height;
+	cinfo.input_components = components;
+	cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+	jpeg_set_defaults(&cinfo);
+	jpeg_set_quality(&cinfo, 60, TRUE);
+	if (progressive) jpeg_simple_progression(&cinfo);
+	jpeg_start_compress(&cinfo, TRUE);
+	while (cinfo.next_scanline < cinfo.image_height) {
+		JSAMPROW row = const_cast<uint8_t*>(pixels.data()) + cinfo.next_scanline * width * components;
+		jpeg_write_scanlines(&cinfo, &row, 1);
+	}
+	jpeg_finish_compress(&cinfo);
+	Bytes out(mem, mem + size);
+	jpeg_destroy_compress(&cinfo);
+	std::free(mem);
+	return out;
+}
+
+void JpegSeeds(const fs::path& dir)
+{
+	auto sym = QRCode::Encode(L"JPEG", QRCode::ErrorCorrectionLevel::Low, CharacterSet::Unknown, 1, false);
+	const int n = sym.modules.width() + 2;
+	std::vector<uint8_t> gray(static_cast<size_t>(n) * n, 255), rgb;
+	for (int y = 0; y < n - 2; ++y)
+		for (int x = 0; x < n - 2; ++x)
+			if (sym.modules.get(x, y)) gray[static_cast<size_t>(y + 1) * n + x + 1] = 0;
+	for (auto v : gray) rgb.insert(rgb.end(), {v, static_cast<uint8_t>(v / 2 + 64), v});
+	Write(dir / "gray.jpg", EncodeJpeg(n, n, 1, false, gray));
+	Write(dir / "rgb-progressive.jpg", EncodeJpeg(n, n, 3, true, rgb));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -559,5 +603,6 @@ int main(int argc, char** argv)
 	RowReaderSeeds(samples, seeds / "rowreaders");
 	ContentSeeds(seeds / "content");
 	WriterSeeds(seeds);
+	JpegSeeds(seeds / "imageload");
 	return 0;
 }

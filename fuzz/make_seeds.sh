@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/fuzz}
 cmake --build "$build" --target symbra_fuzz_seedgen >/dev/null
-rm -rf fuzz/seeds
+# Inputs the campaigns found faults with (found-*) are kept: the regression test replays them.
+find fuzz/seeds -type f ! -name "found-*" -delete 2>/dev/null || true
 "$build/fuzz/symbra_fuzz_seedgen" test/samples fuzz/seeds
 
 # zint --dump prints one hex string per module row; pack it as the decoder target expects:
@@ -49,13 +50,8 @@ if command -v zint >/dev/null; then
   zint -b 57 --mode=4 --eci=26 -d 'Gr\u00FC\u00DFe' --esc --dump | xxd -r -p >fuzz/seeds/mcdecode/mode4-eci
 fi
 
-# Image files: the smallest PNG samples, JPEGs made from one of them, and PNM files of every kind.
-mkdir -p fuzz/seeds/imageload
+# Image files (the JPEGs come from the seed generator): the smallest PNG samples and PNM files of every kind.
 for f in aztec-rune code128-setc microqr-m1 upce; do cp test/samples/$f.png fuzz/seeds/imageload/; done
-if command -v convert >/dev/null; then
-  convert test/samples/microqr-m1.png -colorspace Gray -quality 80 fuzz/seeds/imageload/gray.jpg
-  convert test/samples/microqr-m1.png -type TrueColor -interlace JPEG -quality 60 fuzz/seeds/imageload/rgb-progressive.jpg
-fi
 printf 'P5\n# comment\n4 2\n255\n\x00\x40\x80\xff\xff\x80\x40\x00' >fuzz/seeds/imageload/gray.pgm
 printf 'P6\n2 1\n65535\n\x00\x00\x10\x00\xff\xff\x00\x01\x02\x03\x04\x05' >fuzz/seeds/imageload/rgb16.ppm
 printf 'P4\n10 2\n\xa5\x40\x5a\x80' >fuzz/seeds/imageload/bits.pbm
