@@ -84,13 +84,13 @@ inline ReadBack ReadMatrix(const BitMatrix& m, BarcodeFormat format, bool code39
 		for (int x = 0; x < m.width(); ++x)
 			if (m.get(x, y)) lum[static_cast<size_t>(y + border) * w + x + border] = 0;
 	for (bool pure : {true, false}) {
-		const auto results =
-			ReadBarcodes(ImageView(lum.data(), w, h, ImageFormat::Lum), ReaderOptions()
-																			.setEnabledFormats(format)
-																			.setPureSymbol(pure)
-																			.setCode39FullAscii(code39FullAscii)
-																			.setScanRotated(false)
-																			.setScanInverted(false));
+		const auto results = ReadBarcodes(ImageView(lum.data(), w, h, ImageFormat::Lum),
+										  ReaderOptions()
+											  .setEnabledFormats(format)
+											  .setPureSymbol(pure)
+											  .setCode39FullAscii(code39FullAscii)
+											  .setScanRotated(!pure) // the PDF417 writer may turn the symbol
+											  .setScanInverted(false));
 		for (const auto& r : results)
 			for (const auto& p : r.position())
 				if (p.x < 0 || p.x >= w || p.y < 0 || p.y >= h) {
@@ -440,6 +440,11 @@ inline bool LinearReadsBack(BarcodeFormat format, const std::string& text, const
 
 inline std::string CheckLinearReadBack(BarcodeFormat format, const BitMatrix& out, const std::string& text)
 {
+	// The Codabar reader wants two data characters at least (shorter finds are too often false ones).
+	if (format == BarcodeFormat::Codabar &&
+		static_cast<int>(text.size()) - (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0])) ? 2 : 0) <
+			2)
+		return {};
 	// Plain Code 39 text is read without the full-ASCII interpretation, which would join pairs like "+A".
 	const bool plain39 = format == BarcodeFormat::Code39 &&
 						 text.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%") == std::string::npos;
