@@ -156,7 +156,7 @@ inline std::string FuzzReadBarcodes(const uint8_t* data, size_t size)
 		if (!options.keepInvalid() && !options.pureSymbol() && !r.isValid()) return "invalid result not dropped";
 		if (r.isValid())
 			for (const auto& p : r.position())
-				if (p.x < 0 || p.x >= viewWidth || p.y < 0 || p.y >= viewHeight)
+				if (p.x < 0 || p.x > viewWidth || p.y < 0 || p.y > viewHeight) // corners may lie on the edge
 					return "result position (" + std::to_string(p.x) + "," + std::to_string(p.y) +
 						   ") outside the image";
 		auto err = CheckRendering([&] {
