@@ -65,6 +65,8 @@ std::string CheckRendering(Fn&& render)
 		render();
 	} catch (const std::exception& e) {
 		return std::string("rendering threw: ") + e.what();
+	} catch (const Error& e) {
+		return "rendering threw the error " + ToString(e);
 	}
 	return {};
 }
@@ -132,9 +134,12 @@ inline std::string FuzzReadBarcodes(const uint8_t* data, size_t size)
 		for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = in.data()[i % in.size()];
 
 	std::vector<Result> results;
+	int viewWidth = 0, viewHeight = 0;
 	try {
 		ImageView image(buffer.data(), width, height, format, rowStride, pixStride);
-		results = ReadBarcodes(image.rotated(degrees), options);
+		const ImageView view = image.rotated(degrees);
+		viewWidth = view.width(), viewHeight = view.height();
+		results = ReadBarcodes(view, options);
 	} catch (const std::invalid_argument& e) {
 		const std::string msg = e.what();
 		if (format == ImageFormat::None && msg == "Invalid image format") return {};
@@ -149,6 +154,11 @@ inline std::string FuzzReadBarcodes(const uint8_t* data, size_t size)
 		return "more results than maxSymbols";
 	for (const auto& r : results) {
 		if (!options.keepInvalid() && !options.pureSymbol() && !r.isValid()) return "invalid result not dropped";
+		if (r.isValid())
+			for (const auto& p : r.position())
+				if (p.x < 0 || p.x > viewWidth || p.y < 0 || p.y > viewHeight) // corners may lie on the edge
+					return "result position (" + std::to_string(p.x) + "," + std::to_string(p.y) +
+						   ") outside the image";
 		auto err = CheckRendering([&] {
 			for (auto mode : {TextMode::Decoded, TextMode::WithEci, TextMode::HumanReadable, TextMode::HexBytes,
 							  TextMode::EscapedControls})

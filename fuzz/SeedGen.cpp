@@ -2,14 +2,21 @@
 // module matrices of encoded symbols for the decoder target, and a few texts and byte strings for the
 // writer and transcoding targets. Usage: symbra_fuzz_seedgen SAMPLES_DIR SEEDS_DIR
 
+#include "FuzzDecoders.h"
 #include "FuzzHarness.h"
+#include "FuzzWriters.h"
 #include "ImageLoader.h"
+#include "PatternRow.h"
+#include "pdf417/PDFDetector.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <jpeglib.h>
 #include <string>
 #include <vector>
 
@@ -220,6 +227,362 @@ void ZueciSeeds(const fs::path& dir)
 	}
 }
 
+// Modules of a symbol, 8 per byte, most significant bit first, after the given header.
+Bytes WithModules(Bytes header, const BitMatrix& m)
+{
+	size_t bit = 0;
+	for (int y = 0; y < m.height(); ++y)
+		for (int x = 0; x < m.width(); ++x, ++bit) {
+			if (bit % 8 == 0) header.push_back(0);
+			if (m.get(x, y)) header.back() |= 0x80 >> (bit % 8);
+		}
+	return header;
+}
+
+Bytes Text(Bytes header, const std::string& text)
+{
+	header.insert(header.end(), text.begin(), text.end());
+	return header;
+}
+
+uint8_t Cs(CharacterSet cs) { return static_cast<uint8_t>(cs); }
+
+void DMDecodeSeeds(const fs::path& dir)
+{
+	struct Item {
+		const char* text;
+		DataMatrix::SymbolShape shape;
+		CharacterSet cs;
+		bool gs1;
+		const char* name;
+	};
+	using DataMatrix::SymbolShape;
+	const Item items[] = {
+		{"Hello", SymbolShape::Square, CharacterSet::Unknown, false, "ascii-square"},
+		{"HI C40 TEXT 12345678", SymbolShape::Rectangle, CharacterSet::Unknown, false, "c40-rect"},
+		{"text mode lower case", SymbolShape::Square, CharacterSet::Unknown, false, "text"},
+		{"X12*DATA>123 X12*DATA>123", SymbolShape::Square, CharacterSet::Unknown, false, "x12"},
+		{"EDIFACT: ABC123 EDIFACT", SymbolShape::Square, CharacterSet::Unknown, false, "edifact"},
+		{"Gr\xc3\xbc\xc3\x9f\x65 \xe2\x9c\x93", SymbolShape::Any, CharacterSet::UTF8, false, "eci-utf8"},
+		{"\xc3\xa9\xc3\xbf\x01\x02\x03\xc2\x80\xc2\x81\xc2\x82\xc2\x83\xc2\x84", SymbolShape::Any,
+		 CharacterSet::Unknown, false, "base256"},
+		{"0112345678901231\x1d"
+		 "10ABC123",
+		 SymbolShape::Square, CharacterSet::Unknown, true, "gs1"},
+	};
+	for (auto& it : items) {
+		auto m = DataMatrix::Writer().setShape(it.shape).setEncoding(it.cs).setGs1(it.gs1).setQuietZone(0).encode(
+			std::string(it.text), 0, 0);
+		auto* v = DataMatrix::VersionForDimensions(m.height(), m.width());
+		Write(dir / it.name, WithModules({static_cast<uint8_t>(v->number - 1)}, m));
+	}
+	// a large symbol with several blocks
+	auto big = DataMatrix::Writer().setQuietZone(0).encode(std::string(600, '7') + std::string(200, 'q'), 0, 0);
+	Write(dir / "large",
+		  WithModules({static_cast<uint8_t>(DataMatrix::VersionForDimensions(big.height(), big.width())->number - 1)},
+					  big));
+}
+
+void AztecDecodeSeeds(const fs::path& dir)
+{
+	struct Item {
+		std::string data;
+		int layers;
+		int eci;
+		bool gs1;
+		const char* name;
+	};
+	const Item items[] = {
+		{"Aztec", 0, -1, false, "compact-1"},
+		{"Aztec code with MIXED, punct. & digits 0123456789", 0, -1, false, "compact-modes"},
+		{std::string(120, 'z') + "0123456789", 0, -1, false, "full"},
+		{"\xe2\x9c\x93 utf-8", 0, 26, false, "eci-utf8"},
+		{"0112345678901231\x1d"
+		 "10ABC",
+		 0, -1, true, "gs1"},
+		{std::string(300, '\x80') + "binary", 0, -1, false, "binary-full"},
+		{"R", Aztec::Encoder::RUNE_LAYERS, -1, false, "rune"},
+	};
+	for (auto& it : items) {
+		auto enc = Aztec::Encoder::Encode(it.data, Aztec::Encoder::DEFAULT_EC_PERCENT, it.layers, it.eci, it.gs1);
+		const bool rune = enc.layerCount == 0;
+		Bytes header = {static_cast<uint8_t>((enc.compactForm ? 1 : 0) | (rune ? 8 : 0)),
+						static_cast<uint8_t>(rune ? 0 : enc.layerCount - 1)};
+		Put16(header, rune ? 0 : enc.dataWordCount - 1);
+		header.push_back(rune ? static_cast<uint8_t>(it.data[0]) : 0);
+		header.push_back(0);
+		Write(dir / it.name, WithModules(header, enc.modules));
+	}
+}
+
+std::vector<int> PdfCodewords(const std::wstring& text, Pdf417::Compaction compaction, CharacterSet cs, int ecCount)
+{
+	auto cw = Pdf417::HighLevelEncoder::EncodeHighLevel(text, compaction, cs);
+	cw.insert(cw.begin(), static_cast<int>(cw.size()) + 1);
+	auto ec = Pdf417::Testing::ErrorCorrection(cw, ecCount);
+	cw.insert(cw.end(), ec.begin(), ec.end());
+	return cw;
+}
+
+void PDFCodewordSeeds(const fs::path& dir)
+{
+	struct Item {
+		const wchar_t* text;
+		Pdf417::Compaction compaction;
+		CharacterSet cs;
+		uint8_t selector;
+		const char* name;
+	};
+	using Pdf417::Compaction;
+	const Item items[] = {
+		{L"PDF417 Text Compaction, mixed 123 & punct!", Compaction::Auto, CharacterSet::ISO8859_1, 4, "text"},
+		{L"12345678901234567890123456789012345678901234", Compaction::Numeric, CharacterSet::ISO8859_1, 4, "numeric"},
+		{L"bytes \u00e9\u00ff\u00c0 and more bytes", Compaction::Byte, CharacterSet::ISO8859_1, 4, "byte"},
+		{L"\u65e5\u672c\u8a9e utf-8", Compaction::Auto, CharacterSet::UTF8, 4, "eci-utf8"},
+		{L"Erasures 0123", Compaction::Auto, CharacterSet::ISO8859_1, 1 | 4, "erasures"},
+		{L"Bit stream only 98765432109876543210", Compaction::Auto, CharacterSet::ISO8859_1, 2 | 4, "bitstream"},
+	};
+	for (auto& it : items) {
+		Bytes b = {it.selector, 2, static_cast<uint8_t>(it.selector & 1 ? 3 : 0)};
+		for (int c : PdfCodewords(it.text, it.compaction, it.cs, 8)) Put16(b, c);
+		Write(dir / it.name, b);
+	}
+	// Macro PDF417: segment index 0, file id 017053, last segment, file name
+	Bytes macro = {4, 2, 0};
+	std::vector<int> cw = {900, 453, 178, 121, 239, 928, 111, 100, 17, 53, 922};
+	cw.insert(cw.begin(), static_cast<int>(cw.size()) + 1);
+	auto ec = Pdf417::Testing::ErrorCorrection(cw, 8);
+	cw.insert(cw.end(), ec.begin(), ec.end());
+	for (int c : cw) Put16(macro, c);
+	Write(dir / "macro", macro);
+}
+
+void PDFScanSeeds(const fs::path& dir)
+{
+	struct Item {
+		const char* text;
+		bool compact;
+		int cols;
+		const char* name;
+	};
+	const Item items[] = {{"PDF417 scanning seed", false, 2, "normal"},
+						  {"Compact PDF417", true, 2, "compact"},
+						  {"0123456789012345678901234567890123456789", false, 4, "numeric-4cols"}};
+	for (auto& it : items) {
+		Pdf417::Writer writer;
+		writer.setMargin(4).setCompact(it.compact).setDimensions(it.cols, it.cols, 3, 30);
+		BitMatrix m = writer.encode(std::string(it.text), 0, 0);
+		auto found = Pdf417::Detector::Detect(m, false, false);
+		if (found.cornerSets.empty() || found.rotationDegrees != 0) {
+			std::cerr << "PDF417 seed " << it.name << " not detected\n";
+			continue;
+		}
+		const auto& c = found.cornerSets[0];
+		Bytes b;
+		Put16(b, m.width() - 1);
+		Put16(b, m.height() - 1);
+		uint8_t present = 0;
+		for (int i = 0; i < 4; ++i)
+			if (c[4 + i]) present |= 1 << i;
+		b.push_back(present);
+		for (int i = 0; i < 4; ++i) {
+			const auto p = c[4 + i] ? ResultPoint(*c[4 + i]) : ResultPoint(0, 0);
+			Put16(b, static_cast<int>((p.x + 8) * 4));
+			Put16(b, static_cast<int>((p.y + 8) * 4));
+		}
+		const int guard = c[0] && c[4] ? static_cast<int>(c[4]->x - c[0]->x + 0.5) : 34;
+		b.push_back(static_cast<uint8_t>(guard * 3 / 4));
+		b.push_back(static_cast<uint8_t>(guard * 5 / 4));
+		Write(dir / it.name, WithModules(b, m));
+	}
+}
+
+// The run lengths of up to 8 rows across a linear symbol of a sample image (thresholded at the mean).
+void RowReaderSeeds(const fs::path& samples, const fs::path& dir)
+{
+	for (auto& e : fs::directory_iterator(samples)) {
+		const std::string stem = e.path().stem().string();
+		if (e.path().extension() != ".png" || stem.find("rot") != std::string::npos ||
+			stem.find("tilt") != std::string::npos)
+			continue;
+		static const char* const LINEAR[] = {"codabar", "code128", "code39", "code93", "databar", "ean", "itf", "upc"};
+		if (std::none_of(std::begin(LINEAR), std::end(LINEAR), [&](const char* p) { return stem.rfind(p, 0) == 0; }))
+			continue;
+		Support::LoadedImage img;
+		std::string error;
+		if (!Support::LoadImage(e.path().string(), img, error)) continue;
+		auto lum = [&](int x, int y) {
+			const uint8_t* p = &img.pixels[(static_cast<size_t>(y) * img.width + x) * img.channels];
+			return img.channels == 3 ? (p[0] + p[1] + p[2]) / 3 : p[0];
+		};
+		long sum = 0;
+		for (int y = 0; y < img.height; ++y)
+			for (int x = 0; x < img.width; ++x) sum += lum(x, y);
+		const int mean = static_cast<int>(sum / (static_cast<long>(img.width) * img.height));
+		const int rows = std::min(8, img.height);
+		Bytes b = {255, 0x01 | 0x02 | 0x10 | (1 << 6), static_cast<uint8_t>(rows - 1)};
+		for (int r = 0; r < rows; ++r) {
+			const int y = (2 * r + 1) * img.height / (2 * rows);
+			std::vector<uint8_t> bin(img.width);
+			for (int x = 0; x < img.width; ++x) bin[x] = lum(x, y) < mean;
+			RunRow runs;
+			GetPatternRow(Range(bin.data(), bin.data() + bin.size()), runs);
+			while (runs.size() > 3 && runs.back() == 0 && runs[runs.size() - 2] == 0) runs.resize(runs.size() - 2);
+			runs.resize(std::min<size_t>(runs.size(), 255));
+			b.push_back(static_cast<uint8_t>(runs.size()));
+			for (size_t i = 0; i < runs.size(); ++i) {
+				if (runs[i] > 0 && runs[i] < 256) {
+					b.push_back(static_cast<uint8_t>(runs[i]));
+				} else {
+					b.push_back(0);
+					Put16(b, runs[i]);
+				}
+			}
+		}
+		Write(dir / stem, b);
+	}
+}
+
+void ContentSeeds(const fs::path& dir)
+{
+	struct Item {
+		Bytes header;
+		std::string bytes;
+		const char* name;
+	};
+	// mark selectors: 26 is the explicit ECI 26 (UTF-8), sjis a switch to Shift_JIS, 249 the ECI 899, 252 ECI 1000
+	uint8_t sjis = 128;
+	while (sjis % static_cast<int>(CharacterSet::CharsetCount) != Cs(CharacterSet::Shift_JIS)) ++sjis;
+	const Item items[] = {
+		// ]d2 GS1 (AI kind GS1)
+		{{static_cast<uint8_t>(2 | (2 << 4)), 1, 0, 0},
+		 "0112345678901231\x1d"
+		 "10ABC123\x1d"
+		 "3103000123",
+		 "gs1"},
+		// ]Q1 with ISO 15434 envelope
+		{{static_cast<uint8_t>(8 | (1 << 4)), 0, 0, 0},
+		 "[)>\x1e"
+		 "06\x1d"
+		 "P12345\x1d"
+		 "Q100\x1e\x04",
+		 "iso15434"},
+		// ]z0: explicit UTF-8 after 3 bytes, then Shift_JIS as a character-set switch
+		{{11, 0, 0, 2, 26, 3, sjis, 3}, "abc\xe2\x9c\x93\x93\xfa\x96\x7b", "eci-switches"},
+		// fallback set Shift_JIS, no marks
+		{{1, 4, Cs(CharacterSet::Shift_JIS), 0}, "\x93\xfa\x96\x7b\\", "fallback-sjis"},
+		// binary ECI 899 and an ECI beyond 900
+		{{11, 0, 0, 2, 249, 2, 252, 2}, std::string("\x00\xff\x80\x7f", 4), "eci-binary-unknown"},
+	};
+	for (auto& it : items) Write(dir / it.name, Text(it.header, it.bytes));
+}
+
+void WriterSeeds(const fs::path& seeds)
+{
+	const uint8_t U8 = Cs(CharacterSet::UTF8), L1 = Cs(CharacterSet::ISO8859_1), SJ = Cs(CharacterSet::Shift_JIS);
+	// Data Matrix: shape, min w/h, max w/h, quiet zone, encoding, width, height, switches, errors, positions
+	Write(seeds / "dmwrite" / "ascii", Text({0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 1, 2, 3, 4}, "Hello Data Matrix 123"));
+	Write(seeds / "dmwrite" / "rect-utf8",
+		  Text({2, 0, 0, 0, 0, 2, U8, 188, 188, 2, 3, 9, 9, 40, 40}, "Gr\xc3\xbc\xc3\x9f\x65 \xe2\x9c\x93"));
+	Write(seeds / "dmwrite" / "c40-min",
+		  Text({1, 40, 40, 0, 0, 3, 0, 0, 0, 0, 5, 7, 1, 200, 3}, "ABCDEFGHIJKLMNOP 0123456789"));
+	Write(seeds / "dmwrite" / "gs1", Text({0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 1, 0, 0, 0, 0}, "0112345678901231\x1d"
+																						 "10ABC"));
+	Write(seeds / "dmwrite" / "latin1-base256",
+		  Text({0, 0, 0, 0, 0, 1, L1, 0, 0, 0, 2, 5, 6, 7, 8}, "\xc3\xa9\xc3\xbf\xc3\x80 bytes"));
+	// Aztec: encoding, ECC percent, layers, quiet zone, width, height, switches, errors, positions
+	Write(seeds / "azwrite" / "default", Text({0, 33, 4, 1, 0, 0, 0, 3, 1, 2, 3, 4}, "Aztec writer seed"));
+	Write(seeds / "azwrite" / "utf8-full", Text({U8, 50, 12, 2, 188, 188, 0, 10, 9, 8, 7, 6},
+												"\xe2\x9c\x93 full range with layers 8 \xe6\x97\xa5\xe6\x9c\xac"));
+	Write(seeds / "azwrite" / "compact-forced", Text({0, 23, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0}, "COMPACT 2"));
+	Write(seeds / "azwrite" / "gs1", Text({0, 33, 4, 0, 0, 0, 1, 2, 0, 1, 0, 1}, "0112345678901231\x1d"
+																				 "10ABC"));
+	Write(seeds / "azwrite" / "rune", Text({0, 33, 240, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "\x2a"));
+	// PDF417: encoding, level, compaction, compact, dims, margin, width, height, wide, errors, positions
+	Write(seeds / "pdfwrite" / "text",
+		  Text({0, 4, 0, 0, 3, 32, 5, 32, 3, 0, 0, 0, 4, 1, 2, 3, 4}, "PDF417 writer seed"));
+	Write(seeds / "pdfwrite" / "numeric-l5",
+		  Text({0, 7, 3, 0, 3, 32, 5, 32, 3, 0, 0, 0, 20, 9, 9, 1, 1}, "123456789012345678901234567890"));
+	Write(seeds / "pdfwrite" / "utf8-compact",
+		  Text({U8, 3, 0, 1, 4, 6, 5, 32, 3, 208, 160, 1, 3, 5, 6, 7, 8}, "\xe2\x9c\x93 PDF \xc3\xa9"));
+	Write(seeds / "pdfwrite" / "byte",
+		  Text({L1, 2, 2, 0, 3, 32, 5, 32, 3, 0, 0, 0, 1, 0, 0, 0, 0}, "\xc3\xa9t\xc3\xa9 bytes"));
+	// linear: writer, quiet zone, width, height, wide
+	const std::pair<uint8_t, const char*> linear[] = {{0, "A0123456789B"},
+													  {1, "CODE39 -.$/+%"},
+													  {1, "Full ascii: a*b"},
+													  {2, "Hello, world! {~}"},
+													  {3, "Symbra-128 {mixed} 0042"},
+													  {3, "\xc3\xb1"
+														  "0112345678901231"},
+													  {4, "9638507"},
+													  {5, "590123412345"},
+													  {6, "00123456789012"},
+													  {7, "03600029145"},
+													  {8, "0123456"}};
+	int i = 0;
+	for (auto [w, text] : linear)
+		Write(seeds / "linwrite" / ("w" + std::to_string(i++) + "-" + ToString(Fuzz::LINEAR_WRITER_FORMATS[w])),
+			  Text({w, 0, static_cast<uint8_t>(i % 2 ? 0 : 228), 24, static_cast<uint8_t>(i % 3 == 0)}, text));
+	// MultiFormatWriter: format, ECC level, margin, encoding, width, height, wide
+	const std::pair<uint8_t, const char*> multi[] = {{0, "QR via MultiFormatWriter"},
+													 {1, "Aztec via MFW"},
+													 {2, "PDF417 via MFW"},
+													 {3, "DataMatrix via MFW"},
+													 {4, "A123B"},
+													 {7, "Code 128"},
+													 {9, "590123412345"},
+													 {13, "MICRO"}};
+	for (auto [f, text] : multi)
+		Write(seeds / "mfwrite" / ("f" + std::to_string(f)), Text({f, static_cast<uint8_t>(2 + f % 9), 3,
+																   static_cast<uint8_t>(f == 0   ? U8
+																						: f == 1 ? SJ
+																								 : 0),
+																   0, 0, 0},
+																  text));
+}
+
+// Small JPEG files (gray baseline and RGB progressive) of an encoded QR symbol for the image loader target.
+Bytes EncodeJpeg(int width, int height, int components, bool progressive, const std::vector<uint8_t>& pixels)
+{
+	jpeg_compress_struct cinfo;
+	jpeg_error_mgr jerr;
+	cinfo.err = jpeg_std_error(&jerr);
+	jpeg_create_compress(&cinfo);
+	unsigned char* mem = nullptr;
+	unsigned long size = 0;
+	jpeg_mem_dest(&cinfo, &mem, &size);
+	cinfo.image_width = width;
+	cinfo.image_height = height;
+	cinfo.input_components = components;
+	cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+	jpeg_set_defaults(&cinfo);
+	jpeg_set_quality(&cinfo, 60, TRUE);
+	if (progressive) jpeg_simple_progression(&cinfo);
+	jpeg_start_compress(&cinfo, TRUE);
+	while (cinfo.next_scanline < cinfo.image_height) {
+		JSAMPROW row = const_cast<uint8_t*>(pixels.data()) + cinfo.next_scanline * width * components;
+		jpeg_write_scanlines(&cinfo, &row, 1);
+	}
+	jpeg_finish_compress(&cinfo);
+	Bytes out(mem, mem + size);
+	jpeg_destroy_compress(&cinfo);
+	std::free(mem);
+	return out;
+}
+
+void JpegSeeds(const fs::path& dir)
+{
+	auto sym = QRCode::Encode(L"JPEG", QRCode::ErrorCorrectionLevel::Low, CharacterSet::Unknown, 1, false);
+	const int n = sym.modules.width() + 2;
+	std::vector<uint8_t> gray(static_cast<size_t>(n) * n, 255), rgb;
+	for (int y = 0; y < n - 2; ++y)
+		for (int x = 0; x < n - 2; ++x)
+			if (sym.modules.get(x, y)) gray[static_cast<size_t>(y + 1) * n + x + 1] = 0;
+	for (auto v : gray) rgb.insert(rgb.end(), {v, static_cast<uint8_t>(v / 2 + 64), v});
+	Write(dir / "gray.jpg", EncodeJpeg(n, n, 1, false, gray));
+	Write(dir / "rgb-progressive.jpg", EncodeJpeg(n, n, 3, true, rgb));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -233,5 +596,13 @@ int main(int argc, char** argv)
 	DecodeSeeds(seeds / "qrdecode");
 	WriteSeeds(seeds / "qrwrite");
 	ZueciSeeds(seeds / "zueci");
+	DMDecodeSeeds(seeds / "dmdecode");
+	AztecDecodeSeeds(seeds / "azdecode");
+	PDFCodewordSeeds(seeds / "pdfcodewords");
+	PDFScanSeeds(seeds / "pdfscan");
+	RowReaderSeeds(samples, seeds / "rowreaders");
+	ContentSeeds(seeds / "content");
+	WriterSeeds(seeds);
+	JpegSeeds(seeds / "imageload");
 	return 0;
 }

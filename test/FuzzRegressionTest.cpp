@@ -1,7 +1,10 @@
 // Replays the inputs that the fuzz targets in fuzz/ found faults with, and their seed corpus, through the
 // same harness code the targets run. Each harness returns "" when the library behaved.
 
+#include "../fuzz/FuzzDecoders.h"
 #include "../fuzz/FuzzHarness.h"
+#include "../fuzz/FuzzImageLoader.h"
+#include "../fuzz/FuzzWriters.h"
 
 #include "BitMatrix.h"
 
@@ -51,14 +54,21 @@ TEST(FuzzRegressionTest, InflateRefusesSizesBeyondInt)
 	EXPECT_EQ(Inflate(BitMatrix(21), 100, 100, 4).width(), 100);
 }
 
-// The committed seeds pass through their targets' harnesses.
+// The committed seeds (symbols from the writers, zint and the samples, and the inputs the campaigns found
+// faults with) pass through their targets' harnesses.
 TEST(FuzzRegressionTest, Seeds)
 {
 	const fs::path seeds = fs::path(SYMBRA_SAMPLES_DIR) / ".." / ".." / "fuzz" / "seeds";
-	const std::pair<const char*, Harness> targets[] = {{"read", Fuzz::FuzzReadBarcodes},
-													   {"qrdecode", Fuzz::FuzzQRDecode},
-													   {"qrwrite", Fuzz::FuzzQRWriter},
-													   {"zueci", Fuzz::FuzzZueci}};
+	const std::pair<const char*, Harness> targets[] = {
+		{"read", Fuzz::FuzzReadBarcodes},         {"qrdecode", Fuzz::FuzzQRDecode},
+		{"qrwrite", Fuzz::FuzzQRWriter},          {"zueci", Fuzz::FuzzZueci},
+		{"dmdecode", Fuzz::FuzzDMDecode},         {"azdecode", Fuzz::FuzzAztecDecode},
+		{"pdfcodewords", Fuzz::FuzzPDFCodewords}, {"pdfscan", Fuzz::FuzzPDFScanning},
+		{"mcdecode", Fuzz::FuzzMaxiCodeDecode},   {"rowreaders", Fuzz::FuzzRowReaders},
+		{"content", Fuzz::FuzzContentRender},     {"imageload", Fuzz::FuzzImageLoader},
+		{"dmwrite", Fuzz::FuzzDMWriter},          {"azwrite", Fuzz::FuzzAztecWriter},
+		{"pdfwrite", Fuzz::FuzzPDFWriter},        {"linwrite", Fuzz::FuzzLinearWriter},
+		{"mfwrite", Fuzz::FuzzMultiFormatWriter}};
 	for (auto& [dir, harness] : targets) {
 		int count = 0;
 		for (auto& entry : fs::directory_iterator(seeds / dir)) {

@@ -318,6 +318,9 @@ std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool
 			if (maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols) break;
 		}
 	}
+	// The centre of a pure symbol's bounding box misses the bullseye when the outer layer has white edges
+	// (a white last row, say): then search for the bullseye as in a scanned image.
+	if (pureSymbol && res.empty()) return Detect(image, false, searchHard, maxSymbols);
 	return res;
 }
 

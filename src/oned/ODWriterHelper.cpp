@@ -3,6 +3,8 @@
 #include "Utf.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <stdexcept>
 
 namespace Symbra::OneD::WriterHelper {
@@ -22,6 +24,9 @@ int AppendPattern(std::vector<bool>& target, int pos, const int* pattern, int co
 BitMatrix RenderResult(const std::vector<bool>& code, int width, int height, int quietZone)
 {
 	const int n = static_cast<int>(code.size());
+	// A huge quiet zone must not overflow: it asks for a matrix too big to create.
+	if (int64_t(n) + std::max(quietZone, 0) > INT_MAX)
+		throw std::invalid_argument("Invalid size: width * height is too big");
 	const int full = n + std::max(quietZone, 0);
 	const int outWidth = std::max(width, full);
 	const int outHeight = std::max(1, height);

@@ -254,6 +254,12 @@ std::vector<int> HighLevelEncoder::EncodeHighLevel(const std::wstring& msg, Comp
 	out.reserve(msg.size());
 	if (encoding != CharacterSet::ISO8859_1) EncodeECI(encoding, out);
 
+	// Text and numeric compaction stand for one byte per character; in UTF-16 and UTF-32 the reader would
+	// take those bytes as parts of wider characters. The text goes into bytes of the set instead.
+	if (encoding == CharacterSet::UTF16BE || encoding == CharacterSet::UTF16LE || encoding == CharacterSet::UTF32BE ||
+		encoding == CharacterSet::UTF32LE)
+		compaction = Compaction::Byte;
+
 	const int len = static_cast<int>(msg.size());
 	switch (compaction) {
 	case Compaction::Text:

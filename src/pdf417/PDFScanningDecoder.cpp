@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -230,7 +231,31 @@ bool IsValidBarcodeColumn(const DetectionResult& detectionResult, int barcodeCol
 		   detectionResult.column(barcodeColumn).hasValue();
 }
 
-int GetStartColumn(const DetectionResult& detectionResult, int barcodeColumn, int imageRow, bool leftToRight)
+// The start estimated from the nearest codeword of the columns already read (one codeword width per column in
+// between), or from the bounding box. It does not depend on the row.
+int EstimateStartColumn(const DetectionResult& detectionResult, int barcodeColumn, bool leftToRight)
+{
+	const int offset = leftToRight ? 1 : -1;
+	int skippedColumns = 0;
+	while (barcodeColumn - offset >= 0 && barcodeColumn - offset <= detectionResult.barcodeColumnCount() + 1) {
+		barcodeColumn -= offset;
+		if (const auto& column = detectionResult.column(barcodeColumn)) {
+			for (const auto& previous : column->allCodewords()) {
+				if (previous)
+					return (leftToRight ? previous->endX() : previous->startX()) +
+						   offset * skippedColumns * (previous->endX() - previous->startX());
+			}
+		}
+		++skippedColumns;
+	}
+	const auto& box = detectionResult.getBoundingBox();
+	return leftToRight ? box->minX() : box->maxX();
+}
+
+// `estimate` caches EstimateStartColumn for the column: scanning all rows of the other columns for every row
+// of this one made hostile images take quadratic time.
+int GetStartColumn(const DetectionResult& detectionResult, int barcodeColumn, int imageRow, bool leftToRight,
+				   std::optional<int>& estimate)
 {
 	const int offset = leftToRight ? 1 : -1;
 	Nullable<Codeword> codeword;
@@ -246,21 +271,8 @@ int GetStartColumn(const DetectionResult& detectionResult, int barcodeColumn, in
 		codeword = detectionResult.column(barcodeColumn - offset)->codewordNearby(imageRow);
 	if (codeword) return leftToRight ? codeword->endX() : codeword->startX();
 
-	// Estimate from the nearest codeword further away, one codeword width per column in between.
-	int skippedColumns = 0;
-	while (barcodeColumn - offset >= 0 && barcodeColumn - offset <= detectionResult.barcodeColumnCount() + 1) {
-		barcodeColumn -= offset;
-		if (const auto& column = detectionResult.column(barcodeColumn)) {
-			for (const auto& previous : column->allCodewords()) {
-				if (previous)
-					return (leftToRight ? previous->endX() : previous->startX()) +
-						   offset * skippedColumns * (previous->endX() - previous->startX());
-			}
-		}
-		++skippedColumns;
-	}
-	const auto& box = detectionResult.getBoundingBox();
-	return leftToRight ? box->minX() : box->maxX();
+	if (!estimate) estimate = EstimateStartColumn(detectionResult, barcodeColumn, leftToRight);
+	return *estimate;
 }
 
 std::vector<std::vector<BarcodeValue>> CreateBarcodeMatrix(DetectionResult& detectionResult)
@@ -404,8 +416,9 @@ DecoderResult DecodeImpl(const BitMatrix& image, const Nullable<ResultPoint>& im
 															  : DetectionResultColumn::RowIndicator::None;
 		detectionResult.setColumn(barcodeColumn, DetectionResultColumn(boundingBox, kind));
 		int previousStartColumn = -1;
+		std::optional<int> estimate;
 		for (int imageRow = boundingBox.minY(); imageRow <= boundingBox.maxY(); ++imageRow) {
-			int startColumn = GetStartColumn(detectionResult, barcodeColumn, imageRow, leftToRight);
+			int startColumn = GetStartColumn(detectionResult, barcodeColumn, imageRow, leftToRight, estimate);
 			if (startColumn < 0 || startColumn > boundingBox.maxX()) {
 				if (previousStartColumn == -1) continue;
 				startColumn = previousStartColumn;

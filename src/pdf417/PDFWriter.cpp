@@ -59,6 +59,8 @@ Writer& Writer::setEncoding(CharacterSet encoding)
 
 BitMatrix Writer::encode(const std::wstring& contents, int width, int height) const
 {
+	// A symbol without data codewords cannot be read back.
+	if (contents.empty()) throw std::invalid_argument("Found empty contents");
 	const Encoder defaults;
 	const Encoder& encoder = _encoder ? *_encoder : defaults;
 	const BarcodeMatrix matrix =

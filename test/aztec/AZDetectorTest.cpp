@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Symbra;
@@ -146,6 +147,24 @@ TEST(AZDetectorTest, ZintSymbolsPureAndInImage)
 		ASSERT_EQ(found.size(), 1u);
 		EXPECT_EQ(found[0].bits(), modules);
 		EXPECT_FALSE(found[0].mirrored);
+	}
+}
+
+// A symbol whose outer layer has white edges has a bounding box off its centre: pure detection still finds it.
+TEST(AZDetectorTest, PureSymbolWithWhiteEdges)
+{
+	const auto modules =
+		Aztec::Writer().encode(std::string("Aztec :writer se\0\0\0\0\0\0\0\0ed", 26), 0, 0); // found by fuzzing
+	int left, top, width, height;
+	ASSERT_TRUE(modules.findBoundingBox(left, top, width, height));
+	ASSERT_NE(std::pair(width, height), std::pair(modules.width(), modules.height()));
+	for (int module : {1, 3}) {
+		auto d = Detect(Render(modules, module, 2), true, false);
+		ASSERT_TRUE(d.isValid()) << module;
+		EXPECT_EQ(d.bits(), modules);
+		const auto r = Decode(d);
+		ASSERT_TRUE(r.isValid()) << ToString(r.error);
+		EXPECT_EQ(r.content.bytes.size(), 26u);
 	}
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -307,4 +308,11 @@ TEST(ODWritersTest, RenderResult)
 	EXPECT_EQ(m.width(), 5);
 	EXPECT_EQ(m.height(), 3);
 	EXPECT_EQ(ToString(m, '1', '0', false), "00000\n00000\n00000\n");
+
+	// Quiet zones that would make the width overflow int are refused (found by fuzzing), by every writer.
+	EXPECT_THROW(WriterHelper::RenderResult(code, 0, 1, INT_MAX - 3), std::invalid_argument);
+	for (const auto& c : ROUND_TRIPS) {
+		EXPECT_THROW(WriterFor(c.format)(c.text, 0, 1, INT_MAX), std::invalid_argument) << ToString(c.format);
+		EXPECT_NO_THROW(WriterFor(c.format)(c.text, 0, 1, 1000)) << ToString(c.format);
+	}
 }

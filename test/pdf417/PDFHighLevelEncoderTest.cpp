@@ -183,6 +183,21 @@ TEST(PDFHighLevelEncoderTest, EciDesignators)
 						  "ECI number not in valid range from 0..811799");
 }
 
+// In UTF-16 and UTF-32 every character is several bytes: text and numeric compaction (one byte per character)
+// would be misread, so the text goes into bytes of the set whatever the compaction (found by fuzzing).
+TEST(PDFHighLevelEncoderTest, WideCharacterSetsUseBytes)
+{
+	const std::wstring text = L"77777777777777 AB";
+	for (auto cs : {CharacterSet::UTF16BE, CharacterSet::UTF16LE, CharacterSet::UTF32BE, CharacterSet::UTF32LE})
+		for (auto compaction : {Compaction::Auto, Compaction::Text, Compaction::Numeric}) {
+			std::string bytes;
+			TextEncoder::GetBytes(text, cs, bytes);
+			EXPECT_EQ(Decoded(Encode(text, compaction, cs)), bytes) << static_cast<int>(cs);
+		}
+	// One byte per character: the compactions stay.
+	EXPECT_EQ(Encode(L"12345678901234", Compaction::Auto, CharacterSet::UTF8)[2], 902);
+}
+
 TEST(PDFHighLevelEncoderTest, Refused)
 {
 	// Text compaction has no values for other characters, numeric compaction none for non-digits.

@@ -229,6 +229,10 @@ TEST(PDFWriterTest, Refused)
 	ExpectInvalidArgument([] { Writer().setEncoding(CharacterSet::Unknown).encode(L"ABC", 0, 0); },
 						  "ECI number not in valid range from 0..811799");
 	ExpectInvalidArgument([] { Writer().encode(std::string("AB\xff"), 0, 0); }, "Unexpected charcode");
+	// Nothing to write (the symbol would hold no data, even with an ECI designator); found by fuzzing.
+	ExpectInvalidArgument([] { Writer().encode(L"", 0, 0); }, "Found empty contents");
+	ExpectInvalidArgument([] { Writer().setEncoding(CharacterSet::UTF8).encode(std::string(), 0, 0); },
+						  "Found empty contents");
 	ExpectInvalidArgument([] { Writer().setMargin(INT_MAX / 2).encode(L"ABC", 0, 0); },
 						  "Requested margin is too large");
 	ExpectInvalidArgument([] { Writer().encode(std::wstring(1000001, L'1'), 0, 0); },
