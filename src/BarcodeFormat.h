@@ -32,11 +32,15 @@ enum class BarcodeFormat : int {
 	DXFilmEdge = (1 << 18),
 	DataBarLimited = (1 << 19),
 
+	/// All linear (one-dimensional) formats.
 	LinearCodes = Codabar | Code39 | Code93 | Code128 | EAN8 | EAN13 | ITF | DataBar | DataBarExpanded |
 				  DataBarLimited | DXFilmEdge | UPCA | UPCE,
+	/// All matrix (two-dimensional and stacked) formats.
 	MatrixCodes = Aztec | DataMatrix | MaxiCode | PDF417 | QRCode | MicroQRCode | rMQRCode,
 };
 
+/// A set of formats, e.g. `BarcodeFormat::QRCode | BarcodeFormat::EAN13`; the empty set means "all" to the
+/// readers (see ReaderOptions::setEnabledFormats).
 SB_DECLARE_FLAGS(BarcodeFormats, BarcodeFormat)
 
 /// The name of `format` ("QRCode", "EAN-13", "Linear-Codes", ...), or "" when it has none.

@@ -20,19 +20,21 @@ class SB_EXPORT BinaryBitmap {
 	bool _closed = false;
 
 protected:
-	const ImageView _buffer;
+	const ImageView _buffer; ///< the luminance image
 
 	/// Raw pixel addressing of the view: value of (x, y) is data[y * rowStride + x * pixStride], data
 	/// already pointing at the green channel of pixel (0, 0).
 	struct Pixels {
-		const uint8_t* data;
-		int width;
-		int height;
-		ptrdiff_t rowStride;
-		ptrdiff_t pixStride;
+		const uint8_t* data; ///< the green byte of pixel (0, 0)
+		int width;           ///< pixels per row
+		int height;          ///< number of rows
+		ptrdiff_t rowStride; ///< bytes from one row to the next
+		ptrdiff_t pixStride; ///< bytes from one pixel to the next
 
+		/// The first value of row `y`.
 		const uint8_t* row(int y) const { return data + y * rowStride; }
 	};
+	/// The raw addressing of `view`.
 	static Pixels PixelsOf(const ImageView& view);
 
 	/// Computes the black matrix, or returns null when this binarizer cannot produce one.
@@ -45,6 +47,7 @@ protected:
 	static BitMatrix UninitialisedMatrix(int width, int height);
 
 public:
+	/// A bitmap over `buffer` (the view is kept, the pixels are not copied and must outlive the bitmap).
 	explicit BinaryBitmap(const ImageView& buffer);
 	virtual ~BinaryBitmap();
 
@@ -55,7 +58,9 @@ public:
 	/// Returns false when no row could be produced.
 	virtual bool getPatternRow(int row, int rotation, RunRow& res) const = 0;
 
+	/// Width of the image in pixels.
 	int width() const;
+	/// Height of the image in pixels.
 	int height() const;
 
 	/// The luminance image this bitmap binarizes.
@@ -66,10 +71,12 @@ public:
 
 	/// Inverts the black matrix (now if it has been computed, else as soon as it is).
 	void invert();
+	/// True after an odd number of invert() calls.
 	bool inverted() const { return _inverted; }
 
 	/// Applies a 3 x 3 morphological closing to the black matrix (now, or as soon as it is computed).
 	void close();
+	/// True after close().
 	bool isClosed() const { return _closed; }
 };
 

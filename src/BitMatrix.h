@@ -48,10 +48,10 @@ struct DefaultInitAllocator : std::allocator<T> {
 /// reader treats any non-zero byte as set. Movable; copying is explicit through copy().
 class SB_EXPORT BitMatrix {
 public:
-	using data_t = uint8_t;
+	using data_t = uint8_t; ///< the byte of one module
 
-	static constexpr data_t SET_V = 0xff;
-	static constexpr data_t UNSET_V = 0;
+	static constexpr data_t SET_V = 0xff; ///< byte of a set (black) module
+	static constexpr data_t UNSET_V = 0;  ///< byte of an unset (white) module
 
 private:
 	int _width = 0;
@@ -70,23 +70,36 @@ private:
 	friend class BinaryBitmap;
 
 public:
+	/// An empty 0 x 0 matrix.
 	BitMatrix() = default;
+	/// A `width` x `height` matrix of unset modules. Throws std::invalid_argument "Invalid size: width * height
+	/// is too big" for a negative size or more than INT_MAX modules.
 	BitMatrix(int width, int height);
+	/// A square `dimension` x `dimension` matrix of unset modules.
 	explicit BitMatrix(int dimension)
 		: BitMatrix(dimension, dimension)
 	{
 	}
 
+	///@{
+	/// Moves the modules; the source is left empty.
 	BitMatrix(BitMatrix&&) noexcept = default;
 	BitMatrix& operator=(BitMatrix&&) noexcept = default;
+	///@}
 
+	/// A deep copy (the copy constructor is private so that copies are never made by accident).
 	BitMatrix copy() const { return *this; }
 
+	/// Width in modules.
 	int width() const { return _width; }
+	/// Height in modules.
 	int height() const { return _height; }
+	/// True for a matrix without modules.
 	bool empty() const { return _bits.empty(); }
 
+	/// Module (x, y), unchecked: the caller keeps 0 <= x < width() and 0 <= y < height().
 	bool get(int x, int y) const { return _bits[static_cast<size_t>(y) * _width + x] != 0; }
+	/// Sets (or with `val` false clears) module (x, y), unchecked.
 	void set(int x, int y, bool val = true) { _bits[static_cast<size_t>(y) * _width + x] = val ? SET_V : UNSET_V; }
 
 	/// Checked access: throws std::out_of_range when the linear index is outside the matrix.
@@ -99,11 +112,13 @@ public:
 		return getChecked(static_cast<int>(p.x), static_cast<int>(p.y));
 	}
 
+	/// True when `p` lies inside the matrix with at least `border` modules to spare on every side.
 	template<typename T>
 	bool isIn(PointT<T> p, int border = 0) const
 	{
 		return border <= p.x && p.x < _width - border && border <= p.y && p.y < _height - border;
 	}
+	/// True when (x, y) is a module of the matrix.
 	bool isIn(int x, int y) const { return x >= 0 && x < _width && y >= 0 && y < _height; }
 
 	/// Replaces the module by its logical negation (set -> 0, unset -> 1); checked like get(PointT).
@@ -118,6 +133,7 @@ public:
 
 	/// Quarter turn counter-clockwise (y pointing down): module (x, y) moves to (y, width - 1 - x).
 	void rotate90();
+	/// Half turn: module (x, y) moves to (width - 1 - x, height - 1 - y).
 	void rotate180();
 
 	/// Reflects the matrix about its main diagonal: (x, y) and (y, x) swap.
@@ -130,8 +146,11 @@ public:
 	/// Smallest rectangle holding all set modules; false if none or when smaller than minSize either way.
 	bool findBoundingBox(int& left, int& top, int& width, int& height, int minSize = 1) const;
 
+	///@{
+	/// Row `y` (unchecked) as a range of module bytes.
 	Range<data_t*> row(int y) { return {_bits.data() + y * _width, _bits.data() + (y + 1) * _width}; }
 	Range<const data_t*> row(int y) const { return {_bits.data() + y * _width, _bits.data() + (y + 1) * _width}; }
+	///@}
 
 	/// Column x from top to bottom.
 	Range<StrideIter<const data_t*>> col(int x) const
@@ -139,8 +158,11 @@ public:
 		return {{_bits.data() + x, _width}, {_bits.data() + x + _height * _width, _width}};
 	}
 
+	///@{
+	/// The module bytes, row after row, width() bytes per row.
 	const data_t* data() const { return _bits.data(); }
 	data_t* data() { return _bits.data(); }
+	///@}
 
 	/// Equal size and equal set modules (bytes are compared by their set state).
 	bool operator==(const BitMatrix& other) const;

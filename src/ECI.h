@@ -47,6 +47,7 @@ enum class ECI : int {
 	Binary = 899,
 };
 
+/// The ECI number (-1 for Unknown).
 inline constexpr int ToInt(ECI eci) { return static_cast<int>(eci); }
 
 /// True for the character-set ECIs 0-899 (899 being binary data).

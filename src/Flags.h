@@ -23,10 +23,12 @@ class Flags {
 	}
 
 public:
-	using enum_type = Enum;
-	using int_type = Int;
+	using enum_type = Enum; ///< the enumeration whose values are collected
+	using int_type = Int;   ///< the unsigned integer holding the bits
 
+	/// The empty set.
 	constexpr Flags() noexcept = default;
+	/// The set of the bits of `flag` (implicit, so that an enumerator can be passed where a set is expected).
 	constexpr Flags(Enum flag) noexcept
 		: i(static_cast<Int>(flag))
 	{
@@ -38,18 +40,26 @@ public:
 		int _pos = 0;
 
 	public:
+		///@{
+		/// Standard forward-iterator member; the value is a single enumerator.
 		using iterator_category = std::forward_iterator_tag;
 		using value_type = Enum;
 		using difference_type = std::ptrdiff_t;
 		using pointer = const Enum*;
 		using reference = Enum;
+		///@}
 
+		/// An iterator that equals no valid position.
 		constexpr iterator() = default;
+		/// The position `pos` (a bit index) in the bits `flags`.
 		constexpr iterator(Int flags, int pos) noexcept
 			: _flags(flags)
 			, _pos(pos)
 		{
 		}
+		///@{
+		/// Forward-iterator operation: the enumerator of the current bit, moving on to the next set bit,
+		/// comparison.
 		constexpr Enum operator*() const noexcept { return static_cast<Enum>(Int(1) << _pos); }
 		constexpr iterator& operator++() noexcept
 		{
@@ -64,15 +74,24 @@ public:
 			return tmp;
 		}
 		constexpr bool operator==(const iterator& o) const noexcept { return _pos == o._pos && _flags == o._flags; }
+		///@}
 	};
 
+	///@{
+	/// Iteration over the enumerators in the set, lowest bit first.
 	constexpr iterator begin() const noexcept { return {i, i ? std::countr_zero(i) : BitCount()}; }
 	constexpr iterator end() const noexcept { return {i, BitCount()}; }
+	///@}
 
+	/// True for the empty set.
 	constexpr bool empty() const noexcept { return i == 0; }
+	/// Number of bits set (for BarcodeFormats: the number of single formats).
 	constexpr int count() const noexcept { return std::popcount(i); }
+	/// Same bits.
 	constexpr bool operator==(Flags other) const noexcept { return i == other.i; }
+	/// The bits as an integer.
 	constexpr explicit operator Int() const noexcept { return i; }
+	/// True unless the set is empty.
 	constexpr explicit operator bool() const noexcept { return i != 0; }
 
 	/// True if all bits of `flag` are set (an empty `flag` is only contained in an empty set).
@@ -83,12 +102,15 @@ public:
 	/// True if any bit of `flags` is set.
 	constexpr bool testFlags(Flags flags) const noexcept { return (i & flags.i) != 0; }
 
+	/// Sets (`on`) or clears the bits of `flag`; returns this set.
 	constexpr Flags& setFlag(Enum flag, bool on = true) noexcept
 	{
 		i = on ? (i | Int(flag)) : (i & ~Int(flag));
 		return *this;
 	}
 
+	///@{
+	/// Set operation on the bits: intersection (&), union (|), symmetric difference (^), complement (~).
 	constexpr Flags& operator&=(Flags mask) noexcept { return i &= mask.i, *this; }
 	constexpr Flags& operator|=(Flags other) noexcept { return i |= other.i, *this; }
 	constexpr Flags& operator^=(Flags other) noexcept { return i ^= other.i, *this; }
@@ -96,9 +118,12 @@ public:
 	constexpr Flags operator&(Flags other) const noexcept { return Flags(Int(i & other.i)); }
 	constexpr Flags operator^(Flags other) const noexcept { return Flags(Int(i ^ other.i)); }
 	constexpr Flags operator~() const noexcept { return Flags(Int(~i)); }
+	///@}
 
+	/// Empties the set.
 	constexpr void clear() noexcept { i = 0; }
 
+	/// Number of bits the set can hold.
 	static constexpr int BitCount() noexcept { return 8 * sizeof(Int); }
 };
 

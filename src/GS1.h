@@ -9,7 +9,7 @@ namespace Symbra {
 
 /// One row of the GS1 application identifier table.
 struct AiInfo {
-	char aiPrefix[5];
+	char aiPrefix[5]; ///< the AI, or the first digits shared by a family of AIs, NUL-terminated
 	/// > 0: the data has exactly this many characters; < 0: at most -dataLength characters,
 	/// terminated by a group separator (0x1D) or the end of the text.
 	signed char dataLength;

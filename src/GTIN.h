@@ -17,10 +17,11 @@ namespace GTIN {
 
 /// An inclusive range of 3-digit GS1 prefixes and the ISO 3166 code of the country they were given to.
 struct CountryId {
-	uint16_t firstPrefix;
-	uint16_t lastPrefix;
-	char countryCode[4];
+	uint16_t firstPrefix; ///< first prefix of the range
+	uint16_t lastPrefix;  ///< last prefix of the range
+	char countryCode[4];  ///< ISO 3166 alpha-2 code, NUL-terminated
 
+	/// Orders ranges by their end, for binary search.
 	bool operator<(const CountryId& other) const { return lastPrefix < other.lastPrefix; }
 };
 

@@ -35,13 +35,17 @@ public:
 	{
 	}
 
+	///@{
+	/// Moves the pixels; the source is left empty.
 	Image(Image&&) noexcept = default;
 	Image& operator=(Image&&) noexcept = default;
+	///@}
 	Image(const Image&) = delete;
 	Image& operator=(const Image&) = delete;
 
 	/// Pixel (x, y) for writing.
 	uint8_t* data(int x, int y) noexcept { return const_cast<uint8_t*>(ImageView::data(x, y)); }
+	/// The first pixel, for writing.
 	uint8_t* data() noexcept { return _memory.get(); }
 	using ImageView::data;
 };
@@ -49,7 +53,10 @@ public:
 /// An owning 8-bit luminance image.
 class LumImage : public Image {
 public:
+	/// An empty image.
 	LumImage() = default;
+	/// A packed `width` x `height` gray image, zero-filled unless `zeroFill` is false. Throws
+	/// std::invalid_argument for a width or height below 1.
 	LumImage(int width, int height, bool zeroFill = true)
 		: Image(width, height, ImageFormat::Lum, zeroFill)
 	{

@@ -11,17 +11,21 @@ namespace Symbra {
 /// A plain x, y pair. Arithmetic is component-wise; mixing int and double points gives double points.
 template<typename T>
 struct PointT {
-	using value_t = T;
-	T x = 0, y = 0;
+	using value_t = T; ///< the coordinate type
+	T x = 0;           ///< horizontal coordinate, growing to the right (pixels in image positions)
+	T y = 0;           ///< vertical coordinate, growing downwards
 
+	/// The origin (0, 0).
 	constexpr PointT() = default;
+	/// The point (x, y).
 	constexpr PointT(T x, T y)
 		: x(x)
 		, y(y)
 	{
 	}
 
-	// int -> double is exact and implicit; double -> int truncates toward zero and must be asked for.
+	/// Conversion between coordinate types: int -> double is exact and implicit; double -> int truncates toward
+	/// zero and must be asked for.
 	template<typename U>
 	constexpr explicit(!(std::is_floating_point_v<T> && std::is_integral_v<U>)) PointT(const PointT<U>& p)
 		: x(static_cast<T>(p.x))
@@ -29,6 +33,7 @@ struct PointT {
 	{
 	}
 
+	/// Adds `b` component-wise.
 	template<typename U>
 	constexpr PointT& operator+=(const PointT<U>& b)
 	{
@@ -37,6 +42,7 @@ struct PointT {
 		return *this;
 	}
 
+	/// Subtracts `b` component-wise.
 	template<typename U>
 	constexpr PointT& operator-=(const PointT<U>& b)
 	{
@@ -46,6 +52,8 @@ struct PointT {
 	}
 };
 
+///@{
+/// Component-wise arithmetic and comparison of points; mixing int and double gives double.
 template<typename T>
 constexpr bool operator==(const PointT<T>& a, const PointT<T>& b)
 {
@@ -93,7 +101,9 @@ constexpr auto operator/(const PointT<T>& a, U d) -> PointT<decltype(a.x / d)>
 {
 	return {a.x / d, a.y / d};
 }
+///@}
 
+/// Scalar product a.x * b.x + a.y * b.y.
 template<typename T, typename U>
 constexpr auto dot(const PointT<T>& a, const PointT<U>& b) -> decltype(a.x * b.x)
 {
@@ -121,6 +131,7 @@ constexpr T maxAbsComponent(PointT<T> p)
 	return std::max(std::abs(p.x), std::abs(p.y));
 }
 
+/// Euclidean distance between `a` and `b`.
 template<typename T>
 auto distance(PointT<T> a, PointT<T> b) -> decltype(length(a - b))
 {
@@ -148,7 +159,7 @@ PointT<double> centered(PointT<T> p)
 	return {std::floor(p.x) + 0.5, std::floor(p.y) + 0.5};
 }
 
-using PointI = PointT<int>;
-using PointF = PointT<double>;
+using PointI = PointT<int>;    ///< integer point (pixel positions)
+using PointF = PointT<double>; ///< floating-point point (sub-pixel positions)
 
 } // namespace Symbra

@@ -16,31 +16,38 @@ class Quadrilateral : public std::array<T, 4> {
 	using Base = std::array<T, 4>;
 
 public:
-	using Point = T;
+	using Point = T; ///< the corner type
 
+	/// Four corners at the origin.
 	constexpr Quadrilateral()
 		: Base{}
 	{
 	}
+	/// The corners top-left, top-right, bottom-right, bottom-left.
 	constexpr Quadrilateral(const T& tl, const T& tr, const T& br, const T& bl)
 		: Base{tl, tr, br, bl}
 	{
 	}
+	/// The same from points of another coordinate type.
 	template<typename U>
 	constexpr Quadrilateral(const PointT<U>& tl, const PointT<U>& tr, const PointT<U>& br, const PointT<U>& bl)
 		: Quadrilateral(T(tl), T(tr), T(br), T(bl))
 	{
 	}
+	/// Converts every corner to the point type T.
 	template<typename U>
 	constexpr explicit Quadrilateral(const Quadrilateral<U>& o)
 		: Quadrilateral(T(o[0]), T(o[1]), T(o[2]), T(o[3]))
 	{
 	}
 
+	///@{
+	/// A corner, named as seen in the symbol's own reading direction.
 	constexpr const T& topLeft() const noexcept { return (*this)[0]; }
 	constexpr const T& topRight() const noexcept { return (*this)[1]; }
 	constexpr const T& bottomRight() const noexcept { return (*this)[2]; }
 	constexpr const T& bottomLeft() const noexcept { return (*this)[3]; }
+	///@}
 
 	/// The angle in radians, in (-pi, pi], of the reading direction: from the middle of the left edge to the
 	/// middle of the right edge. 0 for an upright symbol, +pi/2 for one turned a quarter turn clockwise
@@ -55,9 +62,9 @@ public:
 	}
 };
 
-using QuadrilateralF = Quadrilateral<PointF>;
-using QuadrilateralI = Quadrilateral<PointI>;
-using CornerQuad = Quadrilateral<PointI>;
+using QuadrilateralF = Quadrilateral<PointF>; ///< corners with sub-pixel coordinates
+using QuadrilateralI = Quadrilateral<PointI>; ///< corners with integer coordinates
+using CornerQuad = Quadrilateral<PointI>;     ///< the position of a symbol in an image, in pixels
 
 /// The axis-parallel quadrilateral (m, m), (w - m, m), (w - m, h - m), (m, h - m).
 template<typename P = PointF>

@@ -87,6 +87,49 @@ constexpr T ClampOption(T v, int) noexcept
 /// field's range as its largest value. The ranges are 0–255 for `maxSymbols` (0: no limit) and
 /// `requiredLineCount`, 0–65535 for `downscaleLimit` and 0–7 for `downscaleFactor`, of which only 2–4 are usable:
 /// a read with another factor and downscaling on throws "Invalid ReaderOptions::downscaleFactor".
+///
+// clang-format off
+/// | accessor / setter | default | meaning |
+/// |---|---|---|
+/// | `enabledFormats()` / `setEnabledFormats(BarcodeFormats)` | empty (all) | formats to look for; fewer formats, less work |
+/// | `searchHard()` / `setSearchHard(bool)` | true | spend more effort: more scan lines and candidate patterns per image (off: faster, may miss small or damaged symbols) |
+/// | `scanRotated()` / `setScanRotated(bool)` | true | linear codes and PDF417 are also scanned turned a quarter turn, Data Matrix also searched turned (QR Code and Aztec are found at any angle regardless) |
+/// | `scanInverted()` / `setScanInverted(bool)` | true | read every pass a second time light on dark (about doubles the work unless `maxSymbols` is reached first) |
+/// | `useDownscale()` / `setUseDownscale(bool)` | true | also read reduced copies of images larger than `downscaleLimit` (finds large, blurred symbols; each copy adds 1/factor² of the work) |
+/// | `downscaleLimit()` / `setDownscaleLimit(int)` | 500 | pixels: images wider or higher than this get reduced copies |
+/// | `downscaleFactor()` / `setDownscaleFactor(int)` | 3 | each reduced copy is 1/factor of the previous one (2, 3 or 4) |
+/// | `pureSymbol()` / `setPureSymbol(bool)` | false | the image holds exactly one upright, unrotated symbol with a quiet zone: no search, fastest |
+/// | `binarizerKind()` / `setBinarizerKind(Binarizer)` | Hybrid | how gray becomes black and white (see Binarizer) |
+/// | `defaultTextMode()` / `setDefaultTextMode(TextMode)` | HumanReadable | what Result::text() returns (see TextMode) |
+/// | `fallbackCharset()` / `setFallbackCharset(CharacterSet)` | Unknown (guess) | character set of bytes that have no ECI |
+/// | `maxSymbols()` / `setMaxSymbols(int)` | 255 | stop after this many symbols (0: no limit) |
+/// | `requiredLineCount()` / `setRequiredLineCount(int)` | 2 | rows a linear symbol must be read on identically before it counts |
+/// | `keepInvalid()` / `setKeepInvalid(bool)` | false | also return symbols that were found but not decoded, with Result::error() set |
+/// | `addOnPolicy()` / `setAddOnPolicy(AddOnPolicy)` | Skip | EAN/UPC 2- and 5-digit add-ons |
+/// | `code39FullAscii()` / `setCode39FullAscii(bool)` | true | decode the Code 39 full-ASCII pairs ("+A" is "a") when the text holds them |
+/// | `checkCode39Digit()` / `setCheckCode39Digit(bool)` | false | require (and strip) a Code 39 mod-43 check character |
+/// | `checkItfDigit()` / `setCheckItfDigit(bool)` | false | require a valid ITF mod-10 check digit |
+/// | `keepCodabarStartStop()` / `setKeepCodabarStartStop(bool)` | true | keep the Codabar start and stop characters in the text |
+// clang-format on
+///
+/// A ReaderOptions is a small value (8 bytes plus the format set): pass it by value, share it between threads.
+///
+/// @code
+/// // Only QR Codes and Data Matrix, upright, dark on light, at most one per image: the quickest search.
+/// auto fast = Symbra::ReaderOptions()
+/// 				.setEnabledFormats(Symbra::BarcodeFormat::QRCode | Symbra::BarcodeFormat::DataMatrix)
+/// 				.setScanRotated(false)
+/// 				.setScanInverted(false)
+/// 				.setMaxSymbols(1);
+///
+/// // Labels with GS1 data: keep the raw text with the group separators, not "(01)..."
+/// Symbra::ReaderOptions gs1;
+/// gs1.setEnabledFormats(Symbra::BarcodeFormats(Symbra::BarcodeFormat::Code128) | Symbra::BarcodeFormat::DataMatrix);
+/// gs1.setDefaultTextMode(Symbra::TextMode::Decoded);
+///
+/// // Formats given by name, e.g. from a configuration file (throws std::invalid_argument for unknown names).
+/// auto named = Symbra::ReaderOptions().setEnabledFormats(Symbra::BarcodeFormatsFromString("EAN-13, UPC-A"));
+/// @endcode
 class ReaderOptions {
 protected:
 	uint32_t _searchHard : 1;
@@ -110,6 +153,7 @@ protected:
 	BarcodeFormats _enabledFormats;
 
 public:
+	/// The defaults listed above: every format, search hard, rotated, inverted and downscaled passes on.
 	constexpr ReaderOptions()
 		: _searchHard(1)
 		, _scanRotated(1)

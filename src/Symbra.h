@@ -2,6 +2,28 @@
 
 // Umbrella header: brings in the whole public API of Symbra.
 
+/// @file
+/// The whole public API: include <Symbra/Symbra.h>.
+
+/// @namespace Symbra
+/// Everything the library offers: reading (ReadBarcodes(), ReaderOptions, Result), writing (MultiFormatWriter,
+/// the family writers, BitMatrix and its renderers) and the types they use.
+
+/// @namespace Symbra::QRCode
+/// QR Code writing (Writer) and its error-correction levels.
+
+/// @namespace Symbra::Aztec
+/// Aztec writing (Writer).
+
+/// @namespace Symbra::DataMatrix
+/// Data Matrix writing (Writer) and its symbol sizes (SymbolInfo).
+
+/// @namespace Symbra::Pdf417
+/// PDF417 writing (Writer).
+
+/// @namespace Symbra::GTIN
+/// GS1 trade item numbers: check digits, issuing countries and EAN/UPC add-on prices.
+
 #include "Barcode.h"
 #include "BinaryBitmap.h"
 #include "BitMatrix.h"

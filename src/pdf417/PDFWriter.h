@@ -16,8 +16,11 @@ class Encoder;
 class SB_EXPORT Writer {
 public:
 	Writer();
+	///@{
+	/// Moves the settings.
 	Writer(Writer&&) noexcept;
 	Writer& operator=(Writer&&) noexcept;
+	///@}
 	~Writer();
 
 	Writer(const Writer&) = delete;

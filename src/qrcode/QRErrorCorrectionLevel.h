@@ -6,11 +6,11 @@ namespace Symbra::QRCode {
 
 /// Error-correction level of a QR Code, Micro QR Code or rMQR Code symbol.
 enum class ErrorCorrectionLevel {
-	Low,      // ~7% (Micro QR M1: error detection only)
-	Medium,   // ~15%
-	Quartile, // ~25%
-	High,     // ~30%
-	NoLevel,  // invalid or unknown
+	Low,      ///< L: about 7 % of the codewords can be restored (Micro QR M1: error detection only)
+	Medium,   ///< M: about 15 %
+	Quartile, ///< Q: about 25 %
+	High,     ///< H: about 30 %
+	NoLevel,  ///< invalid or unknown
 };
 
 /// "L", "M", "Q" or "H"; "" for NoLevel.

@@ -23,6 +23,7 @@ public:
 		return *this;
 	}
 
+	/// Error-correction level (default L: about 7 % of the codewords may be restored; M 15 %, Q 25 %, H 30 %).
 	Writer& setLevel(ErrorCorrectionLevel level)
 	{
 		_ecLevel = level;
