@@ -48,6 +48,20 @@ struct Clock {
 struct DXFEState : public RowReader::DecodingState {
 	int firstRow = 0;
 	std::vector<Clock> clockTracks;
+	unsigned generation = 0; // counts the changes of clockTracks
+
+	// The last candidate search of each kind (dark, light marks) on the current row. The linear reader calls
+	// decodePattern again and again on one row, each time a little behind the previous start: a search that
+	// starts behind the last one's start and not behind its find has the same find, and a find whose decoding
+	// failed fails again as long as no clock changed. Without this each call would scan to the next candidate of
+	// the other kind and decode it anew, which on rows with few candidates of one kind costs time quadratic in
+	// the row length.
+	struct Search {
+		const PatternType *rowFirst = nullptr, *end = nullptr, *from = nullptr, *found = nullptr;
+		int row = -1;
+		unsigned generation = 0;
+		bool failed = false;
+	} search[2];
 
 	Clock* findClock(int x, int rowNumber, bool inverted)
 	{
@@ -56,8 +70,16 @@ struct DXFEState : public RowReader::DecodingState {
 		return nullptr;
 	}
 
+	bool hasClockNearRow(int rowNumber, bool inverted) const
+	{
+		return std::any_of(clockTracks.begin(), clockTracks.end(), [&](const Clock& c) {
+			return c.inverted == inverted && std::abs(rowNumber - c.row) < int(c.moduleSize() * 4);
+		});
+	}
+
 	void addClock(const Clock& clock)
 	{
+		++generation;
 		if (auto* c = findClock(clock.leftEdge, clock.row, clock.inverted)) {
 			*c = clock;
 		} else if (clockTracks.size() < MAX_CLOCKS) {
@@ -91,10 +113,30 @@ PatternView FindCandidate(const PatternView& view)
 	if (!view.first || view.count < 10 || !view.fitsRow() || view.first <= view.rowFirst) return {};
 	if (view.startsAtFirstBar() && AgreeingMin(view, 1) >= 0) return view;
 	for (int p = 0; p < view.count - 10; p += 2) {
+		// The first two of the four elements alone already disagree at most positions.
+		const int a = view[p + 1], b = view[p + 2];
+		if ((4 * std::min(a, b)) / 3 + 1 < std::max(a, b)) continue;
 		const int mn = AgreeingMin(view, p + 1);
 		if (mn >= 0 && view[p - 1] > mn / 2) return view.window(p, view.count - p);
 	}
 	return {};
+}
+
+// FindCandidate(view), answered from the last search of this kind where that gives the same view. `failed` tells
+// whether decoding that candidate failed before with the clocks as they are now.
+PatternView FindCandidateOnce(const PatternView& view, DXFEState::Search& last, int rowNumber, unsigned generation,
+							  bool& failed)
+{
+	failed = false;
+	if (view.first && last.from && last.row == rowNumber && last.rowFirst == view.rowFirst && last.end == view.end() &&
+		view.first > last.from && (view.first - last.from) % 2 == 0 && (!last.found || view.first <= last.found)) {
+		if (!last.found) return {};
+		failed = last.failed && last.generation == generation;
+		return {last.found, static_cast<int>(last.end - last.found), view.rowFirst, view.rowEnd};
+	}
+	auto found = FindCandidate(view);
+	last = {view.rowFirst, view.end(), view.first, found.first, rowNumber, generation, false};
+	return found;
 }
 
 // The space in front of `v`: unlimited at the row's first bar.
@@ -105,8 +147,13 @@ int SpaceBefore(const PatternView& v) { return v.startsAtFirstBar() ? INT_MAX : 
 // `next` moved behind it and an empty result returned; a data track next to a recorded clock is the result.
 Result DecodeTrack(int rowNumber, PatternView& next, DXFEState& state, bool inverted)
 {
-	// Clock track: record it (or move the one already seen there) and go on behind it.
+	// Clock track: record it (or move the one already seen there) and go on behind it. Both clock patterns
+	// start with a 5-module bar and a 1-module space; IsPattern accepts them only if the bar is at least
+	// 4.5 - 0.5 and the space at most 1.5 + 0.5 (module sizes, pixels), hence bar >= 3 * space - 2, a cheap
+	// test that spares summing 17 or 25 elements at most candidates.
+	const bool clockLike = next.fitsRow(2) && next[0] + 2 >= 3 * next[1];
 	for (bool withFrameNumber : {true, false}) {
+		if (!clockLike) break;
 		const int len = withFrameNumber ? CLOCK_PATTERN_FN.size() : CLOCK_PATTERN_NO_FN.size();
 		if (!next.fitsRow(len)) continue;
 		const auto clock = next.window(0, len);
@@ -125,6 +172,7 @@ Result DecodeTrack(int rowNumber, PatternView& next, DXFEState& state, bool inve
 	if (state.clockTracks.empty()) return {};
 	const auto start = next.window(0, DATA_START_PATTERN.size());
 	if (!start.fitsRow() || IsPattern(start, DATA_START_PATTERN, SpaceBefore(start), 0.5) == 0) return {};
+	if (!state.hasClockNearRow(rowNumber, inverted)) return {}; // before the costly pixel position
 	const int xStart = start.pixelsBefore();
 	Clock* clock = state.findClock(xStart, rowNumber, inverted);
 	if (!clock) return {};
@@ -176,6 +224,7 @@ Result DecodeTrack(int rowNumber, PatternView& next, DXFEState& state, bool inve
 	if (!clock->liesNear(xStop, rowNumber, clock->rightEdge)) return {};
 	clock->leftEdge = xStart;
 	clock->rightEdge = xStop;
+	++state.generation;
 
 	next = stop;
 	next.advanceOverSelf();
@@ -198,26 +247,31 @@ Result DXFilmEdgeReader::decodePattern(int rowNumber, PatternView& next, std::un
 	}
 
 	// Dark marks on light film base: tracks start at a bar. DecodeTrack moves the view only behind what it read.
-	auto dark = FindCandidate(next);
-	if (dark.first) {
+	bool knownToFail = false;
+	auto dark = FindCandidateOnce(next, dxState.search[0], rowNumber, dxState.generation, knownToFail);
+	if (dark.first && !knownToFail) {
 		const auto* candidate = dark.first;
 		auto res = DecodeTrack(rowNumber, dark, dxState, false);
 		if (dark.first != candidate) {
 			next = dark;
 			return res;
 		}
+		dxState.search[0].failed = true, dxState.search[0].generation = dxState.generation;
 	}
 
 	// Light marks on dark film base, as on a scanned negative: tracks start at a space. The linear reader runs
 	// row readers on the bitmap as binarized only, so this reader looks for both kinds itself.
-	auto light = next.count > 1 ? FindCandidate(next.window(1, next.count - 1)) : PatternView();
-	if (light.first) {
+	auto light = next.count > 1 ? FindCandidateOnce(next.window(1, next.count - 1), dxState.search[1], rowNumber,
+													dxState.generation, knownToFail)
+								: PatternView();
+	if (light.first && !knownToFail) {
 		const auto* candidate = light.first;
 		auto res = DecodeTrack(rowNumber, light, dxState, true);
 		if (light.first != candidate) {
 			next = light;
 			return res;
 		}
+		dxState.search[1].failed = true, dxState.search[1].generation = dxState.generation;
 	}
 
 	// Nothing read: go on from the earlier candidate, so that nothing in between is skipped.
