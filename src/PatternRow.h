@@ -20,13 +20,16 @@ template<typename I>
 void GetPatternRow(Range<I> b_row, RunRow& res)
 {
 	const int width = b_row.size();
-	res.assign(width + 2, 0);
+	res.clear();
 	if (width <= 0) {
-		res.resize(1);
+		res.push_back(0);
 		return;
 	}
-
-	auto* entry = res.data() + (b_row[0] != 0 ? 1 : 0);
+	// Runs are appended as they end; the reserve is a no-op for a vector reused from row to row, so that
+	// neither an allocation nor a cleared buffer of the row's length is paid per row.
+	res.reserve(width + 2);
+	if (b_row[0] != 0) res.push_back(0); // start with a (zero) white run
+	int run = 0;
 	auto pos = b_row.begin();
 	const auto last = b_row.end() - 1;
 
@@ -45,27 +48,29 @@ void GetPatternRow(Range<I> b_row, RunRow& res)
 		while (last - pos >= 8) {
 			uint64_t changes = nonZero(load(pos)) ^ nonZero(load(pos + 1));
 			if (!changes) {
-				*entry += 8;
+				run += 8;
 			} else {
 				int done = 0;
 				for (; changes; changes &= changes - 1) {
 					int i = std::countr_zero(changes) >> 3;
-					*entry += i + 1 - done;
-					++entry;
+					res.push_back(static_cast<uint16_t>(run + i + 1 - done));
+					run = 0;
 					done = i + 1;
 				}
-				*entry += 8 - done;
+				run = 8 - done;
 			}
 			pos += 8;
 		}
 	}
 	for (; pos != last; ++pos) {
-		++*entry;
-		if ((pos[0] != 0) != (pos[1] != 0)) ++entry;
+		++run;
+		if ((pos[0] != 0) != (pos[1] != 0)) {
+			res.push_back(static_cast<uint16_t>(run));
+			run = 0;
+		}
 	}
-	++*entry;                // the last pixel
-	if (*last != 0) ++entry; // end with a (zero) white run
-	res.resize(entry - res.data() + 1);
+	res.push_back(static_cast<uint16_t>(run + 1)); // the last pixel
+	if (*last != 0) res.push_back(0);              // end with a (zero) white run
 }
 
 } // namespace Symbra

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,38 @@ struct Clock {
 struct DXFEState : public RowReader::DecodingState {
 	int firstRow = 0;
 	std::vector<Clock> clockTracks;
+	unsigned generation = 0; // counts the changes of clockTracks
+	unsigned pass = 0;       // counts the passes over a row (each starts at the row's first bar)
+
+	// Pixels in front of the last element whose position was asked for in this pass, so that positions further
+	// along the row are summed from there rather than from the row start.
+	const PatternType* sumAt = nullptr;
+	int sumPixels = 0;
+	unsigned sumPass = 0;
+
+	int pixelsBefore(const PatternView& v)
+	{
+		if (sumAt && sumPass == pass && v.first >= sumAt)
+			sumPixels += std::accumulate(sumAt, v.first, 0);
+		else
+			sumPixels = v.pixelsBefore();
+		sumAt = v.first, sumPass = pass;
+		return sumPixels;
+	}
+
+	// The last candidate search of each kind (dark, light marks) on the current row. The linear reader calls
+	// decodePattern again and again on one row, each time a little behind the previous start: a search that
+	// starts behind the last one's start and not behind its find has the same find, and a find whose decoding
+	// failed fails again as long as no clock changed. Without this each call would scan to the next candidate of
+	// the other kind and decode it anew, which on rows with few candidates of one kind costs time quadratic in
+	// the row length.
+	struct Search {
+		const PatternType *rowFirst = nullptr, *end = nullptr, *from = nullptr, *found = nullptr;
+		int row = -1;
+		unsigned pass = 0;
+		unsigned generation = 0;
+		bool failed = false;
+	} search[2];
 
 	Clock* findClock(int x, int rowNumber, bool inverted)
 	{
@@ -56,8 +89,45 @@ struct DXFEState : public RowReader::DecodingState {
 		return nullptr;
 	}
 
+	// Indices of the clocks (of both kinds) within reach of the row `nearRow`, as of `nearGeneration`. Every
+	// candidate on a row asks for its clock, and a noisy image can keep the clock list full.
+	std::vector<int> nearClocks;
+	int nearRow = -1;
+	unsigned nearGeneration = 0;
+
+	const std::vector<int>& clocksNearRow(int rowNumber)
+	{
+		if (nearRow != rowNumber || nearGeneration != generation) {
+			nearClocks.clear();
+			for (int i = 0; i < static_cast<int>(clockTracks.size()); ++i) {
+				const Clock& c = clockTracks[i];
+				if (std::abs(rowNumber - c.row) < int(c.moduleSize() * 4)) nearClocks.push_back(i);
+			}
+			nearRow = rowNumber, nearGeneration = generation;
+		}
+		return nearClocks;
+	}
+
+	bool hasClockNearRow(int rowNumber, bool inverted)
+	{
+		for (int i : clocksNearRow(rowNumber))
+			if (clockTracks[i].inverted == inverted) return true;
+		return false;
+	}
+
+	// findClock for a position on `rowNumber`: the same clock, looked for among those within reach of the row.
+	Clock* findClockOnRow(int x, int rowNumber, bool inverted)
+	{
+		for (int i : clocksNearRow(rowNumber)) {
+			Clock& c = clockTracks[i];
+			if (c.inverted == inverted && c.liesNear(x, rowNumber, c.leftEdge)) return &c;
+		}
+		return nullptr;
+	}
+
 	void addClock(const Clock& clock)
 	{
+		++generation;
 		if (auto* c = findClock(clock.leftEdge, clock.row, clock.inverted)) {
 			*c = clock;
 		} else if (clockTracks.size() < MAX_CLOCKS) {
@@ -91,10 +161,31 @@ PatternView FindCandidate(const PatternView& view)
 	if (!view.first || view.count < 10 || !view.fitsRow() || view.first <= view.rowFirst) return {};
 	if (view.startsAtFirstBar() && AgreeingMin(view, 1) >= 0) return view;
 	for (int p = 0; p < view.count - 10; p += 2) {
+		// The first two of the four elements alone already disagree at most positions.
+		const int a = view[p + 1], b = view[p + 2];
+		if ((4 * std::min(a, b)) / 3 + 1 < std::max(a, b)) continue;
 		const int mn = AgreeingMin(view, p + 1);
 		if (mn >= 0 && view[p - 1] > mn / 2) return view.window(p, view.count - p);
 	}
 	return {};
+}
+
+// FindCandidate(view), answered from the last search of this kind where that gives the same view. `failed` tells
+// whether decoding that candidate failed before with the clocks as they are now.
+PatternView FindCandidateOnce(const PatternView& view, DXFEState::Search& last, int rowNumber, unsigned pass,
+							  unsigned generation, bool& failed)
+{
+	failed = false;
+	if (view.first && last.from && last.row == rowNumber && last.pass == pass && last.rowFirst == view.rowFirst &&
+		last.end == view.end() && view.first > last.from && (view.first - last.from) % 2 == 0 &&
+		(!last.found || view.first <= last.found)) {
+		if (!last.found) return {};
+		failed = last.failed && last.generation == generation;
+		return {last.found, static_cast<int>(last.end - last.found), view.rowFirst, view.rowEnd};
+	}
+	auto found = FindCandidate(view);
+	last = {view.rowFirst, view.end(), view.first, found.first, rowNumber, pass, generation, false};
+	return found;
 }
 
 // The space in front of `v`: unlimited at the row's first bar.
@@ -105,15 +196,22 @@ int SpaceBefore(const PatternView& v) { return v.startsAtFirstBar() ? INT_MAX : 
 // `next` moved behind it and an empty result returned; a data track next to a recorded clock is the result.
 Result DecodeTrack(int rowNumber, PatternView& next, DXFEState& state, bool inverted)
 {
-	// Clock track: record it (or move the one already seen there) and go on behind it.
+	// Clock track: record it (or move the one already seen there) and go on behind it. Both clock patterns
+	// start with a 5-module bar and four 1-module elements. IsPattern accepts an element within half a module
+	// (plus half a pixel) of its width, so with module size m: bar >= 4.5 m - 0.5 and each of the four
+	// <= 1.5 m + 0.5, hence bar >= 3 * element - 2; bar <= 5.5 m + 0.5 and each >= 0.5 m - 0.5, hence
+	// bar <= 11 * element + 6. This cheap test spares summing 17 or 25 elements at most candidates.
+	bool clockLike = next.fitsRow(5);
+	for (int i = 1; clockLike && i < 5; ++i) clockLike = next[0] + 2 >= 3 * next[i] && next[0] <= 11 * next[i] + 6;
 	for (bool withFrameNumber : {true, false}) {
+		if (!clockLike) break;
 		const int len = withFrameNumber ? CLOCK_PATTERN_FN.size() : CLOCK_PATTERN_NO_FN.size();
 		if (!next.fitsRow(len)) continue;
 		const auto clock = next.window(0, len);
 		const bool match = withFrameNumber ? IsPattern(clock, CLOCK_PATTERN_FN, SpaceBefore(clock), 0.5) != 0
 										   : IsPattern(clock, CLOCK_PATTERN_NO_FN, SpaceBefore(clock), 2.0) != 0;
 		if (!match) continue;
-		const int xStart = clock.pixelsBefore();
+		const int xStart = state.pixelsBefore(clock);
 		const int xStop = xStart + clock.total() - 1;
 		state.addClock({withFrameNumber, inverted, rowNumber, xStart, xStop});
 		next = clock;
@@ -125,8 +223,9 @@ Result DecodeTrack(int rowNumber, PatternView& next, DXFEState& state, bool inve
 	if (state.clockTracks.empty()) return {};
 	const auto start = next.window(0, DATA_START_PATTERN.size());
 	if (!start.fitsRow() || IsPattern(start, DATA_START_PATTERN, SpaceBefore(start), 0.5) == 0) return {};
-	const int xStart = start.pixelsBefore();
-	Clock* clock = state.findClock(xStart, rowNumber, inverted);
+	if (!state.hasClockNearRow(rowNumber, inverted)) return {}; // before the costly pixel position
+	const int xStart = state.pixelsBefore(start);
+	Clock* clock = state.findClockOnRow(xStart, rowNumber, inverted);
 	if (!clock) return {};
 
 	// Every element is a run of bits of the clock's module size: 1 for a mark, 0 for film base.
@@ -172,10 +271,11 @@ Result DecodeTrack(int rowNumber, PatternView& next, DXFEState& state, bool inve
 		if (bits[19]) text += "A";
 	}
 
-	const int xStop = stop.pixelsBefore() + stop.total() - 1;
+	const int xStop = state.pixelsBefore(stop) + stop.total() - 1;
 	if (!clock->liesNear(xStop, rowNumber, clock->rightEdge)) return {};
 	clock->leftEdge = xStart;
 	clock->rightEdge = xStop;
+	++state.generation;
 
 	next = stop;
 	next.advanceOverSelf();
@@ -192,32 +292,38 @@ Result DXFilmEdgeReader::decodePattern(int rowNumber, PatternView& next, std::un
 		state = std::move(s);
 	}
 	auto& dxState = static_cast<DXFEState&>(*state);
+	if (next.startsAtFirstBar()) ++dxState.pass;
 	if (!_opts.scanRotated() && rowNumber < dxState.firstRow) {
 		next = {};
 		return {};
 	}
 
 	// Dark marks on light film base: tracks start at a bar. DecodeTrack moves the view only behind what it read.
-	auto dark = FindCandidate(next);
-	if (dark.first) {
+	bool knownToFail = false;
+	auto dark = FindCandidateOnce(next, dxState.search[0], rowNumber, dxState.pass, dxState.generation, knownToFail);
+	if (dark.first && !knownToFail) {
 		const auto* candidate = dark.first;
 		auto res = DecodeTrack(rowNumber, dark, dxState, false);
 		if (dark.first != candidate) {
 			next = dark;
 			return res;
 		}
+		dxState.search[0].failed = true, dxState.search[0].generation = dxState.generation;
 	}
 
 	// Light marks on dark film base, as on a scanned negative: tracks start at a space. The linear reader runs
 	// row readers on the bitmap as binarized only, so this reader looks for both kinds itself.
-	auto light = next.count > 1 ? FindCandidate(next.window(1, next.count - 1)) : PatternView();
-	if (light.first) {
+	auto light = next.count > 1 ? FindCandidateOnce(next.window(1, next.count - 1), dxState.search[1], rowNumber,
+													dxState.pass, dxState.generation, knownToFail)
+								: PatternView();
+	if (light.first && !knownToFail) {
 		const auto* candidate = light.first;
 		auto res = DecodeTrack(rowNumber, light, dxState, true);
 		if (light.first != candidate) {
 			next = light;
 			return res;
 		}
+		dxState.search[1].failed = true, dxState.search[1].generation = dxState.generation;
 	}
 
 	// Nothing read: go on from the earlier candidate, so that nothing in between is skipped.
