@@ -521,9 +521,11 @@ void WriterSeeds(const fs::path& seeds)
 													  {7, "03600029145"},
 													  {8, "0123456"}};
 	int i = 0;
-	for (auto [w, text] : linear)
-		Write(seeds / "linwrite" / ("w" + std::to_string(i++) + "-" + ToString(Fuzz::LINEAR_WRITER_FORMATS[w])),
+	for (auto [w, text] : linear) {
+		const int n = i++; // the file takes the number, the settings the next one
+		Write(seeds / "linwrite" / ("w" + std::to_string(n) + "-" + ToString(Fuzz::LINEAR_WRITER_FORMATS[w])),
 			  Text({w, 0, static_cast<uint8_t>(i % 2 ? 0 : 228), 24, static_cast<uint8_t>(i % 3 == 0)}, text));
+	}
 	// MultiFormatWriter: format, ECC level, margin, encoding, width, height, wide
 	const std::pair<uint8_t, const char*> multi[] = {{0, "QR via MultiFormatWriter"},
 													 {1, "Aztec via MFW"},
