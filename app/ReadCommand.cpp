@@ -195,7 +195,7 @@ std::optional<int> ParseReadArgs(const std::vector<std::string>& args, ReadSetti
 	std::vector<Argument> parsed;
 	try {
 		parsed = ParseArguments(args, {"--formats", "--binarizer", "--text-mode", "--charset", "--max", "--lines",
-									   "--threads", "--addons"});
+									   "--threads", "--addons", "--max-pixels"});
 	} catch (const UsageError& e) {
 		return usageError(e.what());
 	}

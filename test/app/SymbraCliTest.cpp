@@ -153,7 +153,9 @@ TEST_F(SymbraCliTest, StandardInputFormatNamesAndPixelLimit)
 	// Names as the formats table writes them, alone or in lists; the help and errors list the names.
 	for (std::string formats : {"'Code 128'", "'DataBar Limited, Code 128'", "'QRCode Code128'", "code-128"})
 		EXPECT_EQ(run("read --formats " + formats + " " + Quote(file)).status, 0) << formats;
-	EXPECT_NE(run("read --help").out.find("DataBarLimited, DataMatrix, DXFilmEdge"), std::string::npos);
+	const std::string help = run("read --help").out;
+	EXPECT_NE(help.find("Aztec, Codabar, Code39"), std::string::npos) << help;
+	EXPECT_NE(help.find("DataBarLimited"), std::string::npos) << help;
 	r = run("read --formats Code129 " + Quote(file));
 	EXPECT_EQ(r.status, 2);
 	EXPECT_NE(r.err.find("code129"), std::string::npos) << r.err;

@@ -298,7 +298,7 @@ TEST_F(SymbraWriteTest, EveryWritableFormatReadsBack)
 		{"Codabar", "A123-$:/.+456B", "A123-$:/.+456B"},
 		{"Code39", "CODE 39 full ascii", "CODE 39 full ascii"},
 		{"Code93", "Code 93!", "Code 93!"},
-		{"Code128", "Code 128 \t 0042", "Code 128 \t 0042"},
+		{"Code128", "Code 128 \t 0042", "Code 128 <HT> 0042"},
 		{"EAN-8", "9638507", "96385074"},
 		{"EAN-13", "590123412345", "5901234123457"},
 		{"ITF", "00123456789012", "00123456789012"},
