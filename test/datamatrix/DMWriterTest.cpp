@@ -148,7 +148,8 @@ TEST(DMWriterTest, PlacementAgreesWithTheReader)
 		// one codeword too many or too few places nothing
 		codewords.push_back(0);
 		EXPECT_TRUE(BitMatrixFromCodewords(codewords, info.dataAreaWidth(), info.dataAreaHeight()).empty());
-		codewords.resize(codewords.size() - 2);
+		codewords.pop_back();
+		codewords.pop_back();
 		EXPECT_TRUE(BitMatrixFromCodewords(codewords, info.dataAreaWidth(), info.dataAreaHeight()).empty());
 	}
 }
