@@ -31,6 +31,16 @@ std::unique_ptr<BinaryBitmap> CreateBitmap(Binarizer binarizer, const ImageView&
 
 namespace {
 
+CornerQuad ClampedTo(const CornerQuad& q, int width, int height)
+{
+	CornerQuad res = q;
+	for (auto& p : res) {
+		p.x = std::clamp(p.x, 0, width - 1);
+		p.y = std::clamp(p.y, 0, height - 1);
+	}
+	return res;
+}
+
 // Bounding box of q grown by `margin` pixels on every side.
 Quadrilateral<PointI> Grown(const Quadrilateral<PointI>& q, int margin)
 {
@@ -71,6 +81,7 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 	if (options.pureSymbol()) {
 		auto bitmap = CreateBitmap(options.binarizerKind(), lum);
 		Result r = bitmap ? reader.read(*bitmap) : Result();
+		r.setCorners(ClampedTo(r.position(), image.width(), image.height()));
 		r.setReaderOptions(options);
 		std::vector<Result> res;
 		res.push_back(std::move(r));
@@ -92,6 +103,8 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 			auto found = reader.readMultiple(*bitmap, left);
 			for (auto& r : found) {
 				if (layer.width() != image.width()) r.setCorners(Scale(r.position(), image.width() / layer.width()));
+				// Corners extrapolated from a symbol that runs past the border are kept inside the image.
+				r.setCorners(ClampedTo(r.position(), image.width(), image.height()));
 				if (std::any_of(res.begin(), res.end(),
 								[&r](const Result& e) { return e == r || RepeatsLinear(e, r); }))
 					continue;
