@@ -123,6 +123,7 @@ def main():
     rows = {}
     misses = []
     neg_ms = []
+    fmt_ms = {}
     for rec, path in zip(records, files):
         folder = rec["file"].split("/")[0]
         found, ms = sres.get(path, ([], None))
@@ -137,6 +138,7 @@ def main():
                 misses.append(f"  {rec['file']}: extra {found}")
             continue
         row = rows.setdefault(folder, [0, 0, 0, 0, 0])
+        fmt_ms.setdefault(folder, []).append(ms or 0)
         ok, extra = match(rec["symbols"], found, lambda s, f: f == (s["format"], s["text"]))
         zok, _ = match(rec["symbols"], zres.get(path, []), lambda s, f: zbar_matches(s, rec, *f))
         row[0] += 1
@@ -149,7 +151,7 @@ def main():
             misses.append(f"  {rec['file']}: {'miss' if not ok else 'ok'} want {want} got {found}"
                           f"{'  (zbar ok)' if zok else ''}")
 
-    print(f"{'format':<16} {'images':>6} {'symbra':>8} {'extras':>6} {'zbar':>8}")
+    print(f"{'format':<16} {'images':>6} {'symbra':>8} {'extras':>6} {'zbar':>8} {'median ms':>10}")
     total = [0, 0, 0, 0]
     for folder in formats + ["negative"]:
         if folder not in rows:
@@ -160,7 +162,8 @@ def main():
                   f"(Symbra median {sorted(neg_ms)[len(neg_ms) // 2]:.1f} ms, max {max(neg_ms):.1f} ms per image)")
             continue
         zcol = "-" if args.no_zbar or folder == "DataBarLimited" else f"{100 * zok / n:.1f}%"
-        print(f"{folder:<16} {n:>6} {100 * ok / n:>7.1f}% {extra:>6} {zcol:>8}")
+        med = sorted(fmt_ms[folder])[len(fmt_ms[folder]) // 2]
+        print(f"{folder:<16} {n:>6} {100 * ok / n:>7.1f}% {extra:>6} {zcol:>8} {med:>10.2f}")
         total = [total[0] + n, total[1] + ok, total[2] + extra, total[3] + zok]
     if total[0]:
         print(f"{'all linear':<16} {total[0]:>6} {100 * total[1] / total[0]:>7.1f}% {total[2]:>6} "
