@@ -11,8 +11,6 @@ namespace Symbra::OneD {
 
 namespace {
 
-constexpr int DEFAULT_QUIET_ZONE = 10;
-
 bool IsOneOf(wchar_t c, std::wstring_view set) { return set.find(c) != std::wstring_view::npos; }
 
 constexpr std::wstring_view START_END_CHARS = L"ABCD";
@@ -66,12 +64,7 @@ BitMatrix CodabarWriter::encode(const std::wstring& contents, int width, int hei
 		pos += WriterHelper::AppendPattern(code, pos, widths, i + 1 < text.size() ? 8 : 7, true);
 	}
 
-	return WriterHelper::RenderResult(code, width, height, WriterHelper::QuietZone(_quietZone, DEFAULT_QUIET_ZONE));
-}
-
-BitMatrix CodabarWriter::encode(const std::string& contents, int width, int height) const
-{
-	return encode(WriterHelper::DecodeUtf8(contents), width, height);
+	return render(code, width, height);
 }
 
 } // namespace Symbra::OneD

@@ -2,6 +2,7 @@
 
 #include "BitMatrix.h"
 #include "Export.h"
+#include "ODWriterHelper.h"
 
 #include <string>
 
@@ -10,24 +11,12 @@ namespace Symbra::OneD {
 /// Writes Codabar. A text without start and stop characters gets A at both ends; T, N, * and E are
 /// accepted as the alternative names of A, B, C and D.
 /// Invalid input throws std::invalid_argument.
-class SB_EXPORT CodabarWriter {
+class SB_EXPORT CodabarWriter : public LinearWriter<CodabarWriter, 10> {
 public:
-	/// Total number of white modules added to the symbol's width (split over both sides); negative: the
-	/// writer's default.
-	CodabarWriter& setQuietZone(int quietZone)
-	{
-		_quietZone = quietZone;
-		return *this;
-	}
-
+	using LinearWriter::encode;
 	/// The symbol scaled by a whole number to fit `width` (0: one pixel per module), `height` rows high (at
 	/// least 1), centred.
 	BitMatrix encode(const std::wstring& contents, int width, int height) const;
-	/// The same for UTF-8 text; invalid UTF-8 throws "Unexpected charcode".
-	BitMatrix encode(const std::string& contents, int width, int height) const;
-
-private:
-	int _quietZone = -1;
 };
 
 } // namespace Symbra::OneD

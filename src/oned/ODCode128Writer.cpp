@@ -10,8 +10,6 @@ namespace Symbra::OneD {
 
 namespace {
 
-constexpr int DEFAULT_QUIET_ZONE = 10;
-
 constexpr wchar_t ESCAPE_FNC_1 = 241;
 constexpr wchar_t ESCAPE_FNC_2 = 242;
 constexpr wchar_t ESCAPE_FNC_3 = 243;
@@ -127,12 +125,7 @@ BitMatrix Code128Writer::encode(const std::wstring& contents, int width, int hei
 	pos += WriterHelper::AppendPattern(code, pos, Code128::CODE_PATTERNS[Code128::CODE_STOP], true);
 	code[pos] = code[pos + 1] = true; // the stop character's final 2-module bar
 
-	return WriterHelper::RenderResult(code, width, height, WriterHelper::QuietZone(_quietZone, DEFAULT_QUIET_ZONE));
-}
-
-BitMatrix Code128Writer::encode(const std::string& contents, int width, int height) const
-{
-	return encode(WriterHelper::DecodeUtf8(contents), width, height);
+	return render(code, width, height);
 }
 
 } // namespace Symbra::OneD

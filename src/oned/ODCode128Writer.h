@@ -2,6 +2,7 @@
 
 #include "BitMatrix.h"
 #include "Export.h"
+#include "ODWriterHelper.h"
 
 #include <string>
 
@@ -10,24 +11,12 @@ namespace Symbra::OneD {
 /// Writes Code 128, choosing code sets A, B and C to keep the symbol short. The characters 241-244
 /// stand for FNC1-FNC4.
 /// Invalid input throws std::invalid_argument.
-class SB_EXPORT Code128Writer {
+class SB_EXPORT Code128Writer : public LinearWriter<Code128Writer, 10> {
 public:
-	/// Total number of white modules added to the symbol's width (split over both sides); negative: the
-	/// writer's default.
-	Code128Writer& setQuietZone(int quietZone)
-	{
-		_quietZone = quietZone;
-		return *this;
-	}
-
+	using LinearWriter::encode;
 	/// The symbol scaled by a whole number to fit `width` (0: one pixel per module), `height` rows high (at
 	/// least 1), centred.
 	BitMatrix encode(const std::wstring& contents, int width, int height) const;
-	/// The same for UTF-8 text; invalid UTF-8 throws "Unexpected charcode".
-	BitMatrix encode(const std::string& contents, int width, int height) const;
-
-private:
-	int _quietZone = -1;
 };
 
 } // namespace Symbra::OneD

@@ -13,8 +13,6 @@ namespace Symbra::OneD {
 
 namespace {
 
-constexpr int DEFAULT_QUIET_ZONE = 10;
-
 // Characters written as themselves. '*' is left out although it has a pattern: it is the start/stop character,
 // so inside the data it would end the symbol early; full ASCII writes it as "/J".
 constexpr std::wstring_view DIRECT = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
@@ -100,12 +98,7 @@ BitMatrix Code39Writer::encode(const std::wstring& contents, int width, int heig
 	}
 	WriterHelper::AppendPattern(code, pos, guard, true);
 
-	return WriterHelper::RenderResult(code, width, height, WriterHelper::QuietZone(_quietZone, DEFAULT_QUIET_ZONE));
-}
-
-BitMatrix Code39Writer::encode(const std::string& contents, int width, int height) const
-{
-	return encode(WriterHelper::DecodeUtf8(contents), width, height);
+	return render(code, width, height);
 }
 
 } // namespace Symbra::OneD

@@ -11,8 +11,6 @@ namespace Symbra::OneD {
 
 namespace {
 
-constexpr int DEFAULT_QUIET_ZONE = 10;
-
 // The text in the characters of the symbol; a, b, c, d are the shifts ($), (%), (/) and (+).
 std::string ToExtended(const std::wstring& contents)
 {
@@ -96,12 +94,7 @@ BitMatrix Code93Writer::encode(const std::wstring& contents, int width, int heig
 	pos += AppendCharacter(code, pos, star);
 	code[pos] = true; // termination bar
 
-	return WriterHelper::RenderResult(code, width, height, WriterHelper::QuietZone(_quietZone, DEFAULT_QUIET_ZONE));
-}
-
-BitMatrix Code93Writer::encode(const std::string& contents, int width, int height) const
-{
-	return encode(WriterHelper::DecodeUtf8(contents), width, height);
+	return render(code, width, height);
 }
 
 } // namespace Symbra::OneD

@@ -8,7 +8,6 @@
 namespace Symbra::OneD {
 
 namespace {
-constexpr int DEFAULT_QUIET_ZONE = 9;
 constexpr int CODE_WIDTH = 3 + 7 * 6 + 5 + 7 * 6 + 3;
 } // namespace
 
@@ -29,12 +28,7 @@ BitMatrix EAN13Writer::encode(const std::wstring& contents, int width, int heigh
 		pos += WriterHelper::AppendPattern(code, pos, UPCEANCommon::L_PATTERNS[digits[i]], true);
 	WriterHelper::AppendPattern(code, pos, UPCEANCommon::START_END_PATTERN, true);
 
-	return WriterHelper::RenderResult(code, width, height, WriterHelper::QuietZone(_quietZone, DEFAULT_QUIET_ZONE));
-}
-
-BitMatrix EAN13Writer::encode(const std::string& contents, int width, int height) const
-{
-	return encode(WriterHelper::DecodeUtf8(contents), width, height);
+	return render(code, width, height);
 }
 
 } // namespace Symbra::OneD

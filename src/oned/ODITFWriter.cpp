@@ -10,8 +10,6 @@ namespace Symbra::OneD {
 
 namespace {
 
-constexpr int DEFAULT_QUIET_ZONE = 10;
-
 constexpr int START_PATTERN[] = {1, 1, 1, 1};
 constexpr int END_PATTERN[] = {3, 1, 1};
 
@@ -54,12 +52,7 @@ BitMatrix ITFWriter::encode(const std::wstring& contents, int width, int height)
 	}
 	WriterHelper::AppendPattern(code, pos, END_PATTERN, true);
 
-	return WriterHelper::RenderResult(code, width, height, WriterHelper::QuietZone(_quietZone, DEFAULT_QUIET_ZONE));
-}
-
-BitMatrix ITFWriter::encode(const std::string& contents, int width, int height) const
-{
-	return encode(WriterHelper::DecodeUtf8(contents), width, height);
+	return render(code, width, height);
 }
 
 } // namespace Symbra::OneD

@@ -15,9 +15,4 @@ BitMatrix UPCAWriter::encode(const std::wstring& contents, int width, int height
 	return EAN13Writer().setQuietZone(_quietZone).encode(L'0' + contents, width, height);
 }
 
-BitMatrix UPCAWriter::encode(const std::string& contents, int width, int height) const
-{
-	return encode(WriterHelper::DecodeUtf8(contents), width, height);
-}
-
 } // namespace Symbra::OneD

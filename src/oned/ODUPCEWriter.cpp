@@ -9,7 +9,6 @@
 namespace Symbra::OneD {
 
 namespace {
-constexpr int DEFAULT_QUIET_ZONE = 9;
 constexpr int CODE_WIDTH = 3 + 7 * 6 + 6;
 } // namespace
 
@@ -37,12 +36,7 @@ BitMatrix UPCEWriter::encode(const std::wstring& contents, int width, int height
 	}
 	WriterHelper::AppendPattern(code, pos, UPCEANCommon::UPCE_END_PATTERN, false);
 
-	return WriterHelper::RenderResult(code, width, height, WriterHelper::QuietZone(_quietZone, DEFAULT_QUIET_ZONE));
-}
-
-BitMatrix UPCEWriter::encode(const std::string& contents, int width, int height) const
-{
-	return encode(WriterHelper::DecodeUtf8(contents), width, height);
+	return render(code, width, height);
 }
 
 } // namespace Symbra::OneD

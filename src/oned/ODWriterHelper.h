@@ -41,3 +41,36 @@ std::wstring DecodeUtf8(const std::string& utf8);
 inline int QuietZone(int quietZone, int defaultQuietZone) { return quietZone >= 0 ? quietZone : defaultQuietZone; }
 
 } // namespace Symbra::OneD::WriterHelper
+
+namespace Symbra::OneD {
+
+/// What every linear writer shares: the quiet zone setting, the UTF-8 form of `encode` and the rendering of a
+/// module sequence with the writer's quiet zone. `Derived` provides `encode(const std::wstring&, int, int)`.
+template<typename Derived, int DEFAULT_QUIET_ZONE>
+class LinearWriter {
+public:
+	/// Total number of white modules added to the symbol's width (split over both sides); negative: the
+	/// writer's default.
+	Derived& setQuietZone(int quietZone)
+	{
+		_quietZone = quietZone;
+		return static_cast<Derived&>(*this);
+	}
+
+	/// The UTF-8 form of `encode`; invalid UTF-8 throws "Unexpected charcode".
+	BitMatrix encode(const std::string& contents, int width, int height) const
+	{
+		return static_cast<const Derived&>(*this).encode(WriterHelper::DecodeUtf8(contents), width, height);
+	}
+
+protected:
+	/// The module sequence scaled by a whole number to fit `width`, `height` rows high (at least 1), centred.
+	BitMatrix render(const std::vector<bool>& code, int width, int height) const
+	{
+		return WriterHelper::RenderResult(code, width, height, WriterHelper::QuietZone(_quietZone, DEFAULT_QUIET_ZONE));
+	}
+
+	int _quietZone = -1;
+};
+
+} // namespace Symbra::OneD
