@@ -139,20 +139,11 @@ bool EncodePng(png_structp png, png_infop info, std::string* out, int width, int
 	return true;
 }
 
-std::vector<png_byte> GreyPixels(const BitMatrix& matrix)
-{
-	std::vector<png_byte> pixels(static_cast<size_t>(matrix.width()) * matrix.height());
-	for (int y = 0; y < matrix.height(); ++y)
-		for (int x = 0; x < matrix.width(); ++x)
-			pixels[static_cast<size_t>(y) * matrix.width() + x] = matrix.get(x, y) ? 0 : 255;
-	return pixels;
-}
-
 std::string ToPng(const BitMatrix& matrix)
 {
-	auto pixels = GreyPixels(matrix);
+	auto pixels = ToMatrix<png_byte>(matrix, 0, 255);
 	std::vector<png_bytep> rows(matrix.height());
-	for (int y = 0; y < matrix.height(); ++y) rows[y] = pixels.data() + static_cast<size_t>(y) * matrix.width();
+	for (int y = 0; y < matrix.height(); ++y) rows[y] = pixels.row(y).begin();
 
 	std::string out;
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
@@ -216,7 +207,7 @@ std::string ToPbm(const BitMatrix& matrix)
 // Binary 8-bit greymap: black 0, white 255.
 std::string ToPgm(const BitMatrix& matrix)
 {
-	auto pixels = GreyPixels(matrix);
+	auto pixels = ToMatrix<uint8_t>(matrix, 0, 255);
 	return "P5\n" + std::to_string(matrix.width()) + " " + std::to_string(matrix.height()) + "\n255\n" +
 		   std::string(pixels.begin(), pixels.end());
 }

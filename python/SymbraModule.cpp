@@ -441,12 +441,22 @@ private:
 	std::wstring _bytes;
 };
 
+// Black 0, white 255.
+py::array_t<uint8_t> GreyArray(const BitMatrix& matrix)
+{
+	const auto grey = ToMatrix<uint8_t>(matrix, 0, 255);
+	return py::array_t<uint8_t>({static_cast<py::ssize_t>(grey.height()), static_cast<py::ssize_t>(grey.width())},
+								grey.data());
+}
+
 py::array_t<uint8_t> WriteImage(const WriteArgs& a)
 {
 	const Encoder encode(a);
 	const bool linear = IsLinear(encode.format());
 	if (!a.scale.is_none() && !a.size.is_none()) throw py::value_error("scale and size exclude each other");
-	BitMatrix matrix;
+	// 2D symbols are scaled here, quiet zone included: given an output size, the writers keep their quiet zone in
+	// pixels, so it would shrink to a fraction of its modules. Linear writers scale the quiet zone with the bars
+	// and let them fill the height.
 	if (!a.size.is_none()) {
 		if (!py::isinstance<py::sequence>(a.size) || py::len(a.size) != 2)
 			throw py::type_error("size must be a (width, height) pair, not " + py::repr(a.size).cast<std::string>());
@@ -455,37 +465,24 @@ py::array_t<uint8_t> WriteImage(const WriteArgs& a)
 		if (static_cast<long long>(w) * h > MAX_PIXELS)
 			throw py::value_error("size " + std::to_string(w) + "x" + std::to_string(h) + " has more than " +
 								  std::to_string(MAX_PIXELS) + " pixels");
-		matrix = encode(w, h);
-		if (matrix.width() > w || matrix.height() > h) {
-			BitMatrix modules = encode(0, linear ? 1 : 0);
+		BitMatrix modules = encode(0, linear ? 1 : 0); // one pixel per module, with the quiet zone
+		BitMatrix matrix = linear ? encode(w, h) : Inflate(modules.copy(), w, h, 0);
+		if (matrix.width() > w || matrix.height() > h)
 			throw py::value_error("size " + std::to_string(w) + "x" + std::to_string(h) + " is too small: this " +
 								  ToString(encode.format()) + " symbol needs at least " +
 								  std::to_string(modules.width()) + "x" + std::to_string(modules.height()) + " pixels");
-		}
-	} else {
-		const int scale = a.scale.is_none() ? (linear ? DEFAULT_SCALE_LINEAR : DEFAULT_SCALE_2D)
-											: IntArg(a.scale, "scale", 1, MAX_SCALE);
-		// Scaled here rather than by the writer: given an output size, a writer keeps its quiet zone in pixels,
-		// not modules, so its margin would shrink relative to the symbol.
-		const BitMatrix modules = encode(0, linear ? 1 : 0); // one pixel per module, with the quiet zone
-		const long long w = static_cast<long long>(modules.width()) * scale;
-		const long long h = static_cast<long long>(linear ? LINEAR_HEIGHT : modules.height()) * scale;
-		if (w > MAX_SIDE || h > MAX_SIDE || w * h > MAX_PIXELS)
-			throw py::value_error("the image would be " + std::to_string(w) + "x" + std::to_string(h) +
-								  " pixels, too large; use a smaller scale");
-		py::array_t<uint8_t> res({static_cast<py::ssize_t>(h), static_cast<py::ssize_t>(w)});
-		auto out = res.mutable_unchecked<2>();
-		for (py::ssize_t y = 0; y < h; ++y)
-			for (py::ssize_t x = 0; x < w; ++x)
-				out(y, x) =
-					modules.get(static_cast<int>(x / scale), linear ? 0 : static_cast<int>(y / scale)) ? 0 : 255;
-		return res;
+		return GreyArray(matrix);
 	}
-	py::array_t<uint8_t> res({static_cast<py::ssize_t>(matrix.height()), static_cast<py::ssize_t>(matrix.width())});
-	auto out = res.mutable_unchecked<2>();
-	for (int y = 0; y < matrix.height(); ++y)
-		for (int x = 0; x < matrix.width(); ++x) out(y, x) = matrix.get(x, y) ? 0 : 255;
-	return res;
+	const int scale =
+		a.scale.is_none() ? (linear ? DEFAULT_SCALE_LINEAR : DEFAULT_SCALE_2D) : IntArg(a.scale, "scale", 1, MAX_SCALE);
+	BitMatrix modules = encode(0, linear ? 1 : 0);
+	const long long w = static_cast<long long>(modules.width()) * scale;
+	const long long h = static_cast<long long>(linear ? LINEAR_HEIGHT : modules.height()) * scale;
+	if (w > MAX_SIDE || h > MAX_SIDE || w * h > MAX_PIXELS)
+		throw py::value_error("the image would be " + std::to_string(w) + "x" + std::to_string(h) +
+							  " pixels, too large; use a smaller scale");
+	return GreyArray(linear ? encode(static_cast<int>(w), static_cast<int>(h))
+							: Inflate(std::move(modules), static_cast<int>(w), static_cast<int>(h), 0));
 }
 
 std::string WriteSvg(const WriteArgs& a)

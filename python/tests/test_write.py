@@ -78,6 +78,18 @@ def test_scale_margin_and_size():
     assert linear.shape[0] == 100 and (linear == linear[0]).all()
 
 
+@pytest.mark.parametrize("size", [(300, 300), (250, 320)])
+def test_size_keeps_the_quiet_zone_in_modules(size):
+    # The symbol at one pixel per module, quiet zone included, scaled by the largest whole factor and centred.
+    one = symbra.write_barcode("quiet zone", "QRCode", scale=1)
+    w, h = size
+    k = min(w // one.shape[1], h // one.shape[0])
+    top, left = (h - one.shape[0] * k) // 2, (w - one.shape[1] * k) // 2
+    expected = np.full((h, w), 255, np.uint8)
+    expected[top:top + one.shape[0] * k, left:left + one.shape[1] * k] = np.kron(one, np.ones((k, k), np.uint8))
+    assert np.array_equal(symbra.write_barcode("quiet zone", "QRCode", size=size), expected)
+
+
 def test_ecc_and_shape():
     for ecc, level in ((0, "L"), (4, "M"), ("Q", "Q"), ("h", "H"), (8, "H")):
         assert symbra.read_barcode(symbra.write_barcode("ecc", "QRCode", ecc=ecc)).ec_level == level
