@@ -48,32 +48,10 @@ constexpr long long MAX_PIXELS = 1LL << 26;
 
 bool IsLinear(BarcodeFormat format) { return BarcodeFormats(BarcodeFormat::LinearCodes).testFlag(format); }
 
-// Whether MultiFormatWriter has a writer for `format`: it throws "Unsupported format: " for the others.
-bool IsWritable(BarcodeFormat format)
-{
-	try {
-		MultiFormatWriter(format).encode(std::wstring(L"1"), 0, 0);
-	} catch (const std::invalid_argument& e) {
-		return std::string_view(e.what()).rfind("Unsupported format: ", 0) != 0;
-	} catch (const std::exception&) {
-	}
-	return true;
-}
-
-std::vector<BarcodeFormat> WritableFormats()
-{
-	std::vector<BarcodeFormat> res;
-	for (int bit = 0; bit < 31; ++bit) {
-		auto format = static_cast<BarcodeFormat>(1 << bit);
-		if (!ToString(format).empty() && IsWritable(format)) res.push_back(format);
-	}
-	return res;
-}
-
 std::string FormatNames(bool bytesOnly = false)
 {
 	std::string res;
-	for (auto f : WritableFormats())
+	for (auto f : MultiFormatWriter::WritableFormats())
 		if (!bytesOnly || !IsLinear(f)) res += (res.empty() ? "" : ", ") + ToString(f);
 	return res;
 }
@@ -285,7 +263,7 @@ BarcodeFormat ParseFormat(const std::string& name)
 	}
 	if (format == BarcodeFormat::None)
 		throw UsageError("unknown format '" + name + "' (writable: " + FormatNames() + ")");
-	if (!IsWritable(format))
+	if (!MultiFormatWriter::WritableFormats().testFlag(format))
 		throw UsageError("format " + ToString(format) + " cannot be written (writable: " + FormatNames() + ")");
 	return format;
 }

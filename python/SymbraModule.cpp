@@ -31,36 +31,13 @@ using namespace Symbra;
 
 namespace {
 
-// Python names of the single formats (the C++ enumerator names) and of the sets that have one.
-struct FormatName {
-	const char* name;
-	BarcodeFormat format;
-};
-constexpr FormatName FORMAT_NAMES[] = {
-	{"Aztec", BarcodeFormat::Aztec},
-	{"Codabar", BarcodeFormat::Codabar},
-	{"Code39", BarcodeFormat::Code39},
-	{"Code93", BarcodeFormat::Code93},
-	{"Code128", BarcodeFormat::Code128},
-	{"DataBar", BarcodeFormat::DataBar},
-	{"DataBarExpanded", BarcodeFormat::DataBarExpanded},
-	{"DataMatrix", BarcodeFormat::DataMatrix},
-	{"EAN8", BarcodeFormat::EAN8},
-	{"EAN13", BarcodeFormat::EAN13},
-	{"ITF", BarcodeFormat::ITF},
-	{"MaxiCode", BarcodeFormat::MaxiCode},
-	{"PDF417", BarcodeFormat::PDF417},
-	{"QRCode", BarcodeFormat::QRCode},
-	{"UPCA", BarcodeFormat::UPCA},
-	{"UPCE", BarcodeFormat::UPCE},
-	{"MicroQRCode", BarcodeFormat::MicroQRCode},
-	{"rMQRCode", BarcodeFormat::rMQRCode},
-	{"DXFilmEdge", BarcodeFormat::DXFilmEdge},
-	{"DataBarLimited", BarcodeFormat::DataBarLimited},
-	{"LinearCodes", BarcodeFormat::LinearCodes},
-	{"MatrixCodes", BarcodeFormat::MatrixCodes},
-};
-constexpr int ALL_FORMATS = static_cast<int>(BarcodeFormat::LinearCodes) | static_cast<int>(BarcodeFormat::MatrixCodes);
+// A format's Python name: its library name without the '-' ("EAN-13" -> EAN13, "Linear-Codes" -> LinearCodes).
+std::string PythonName(BarcodeFormat format)
+{
+	std::string name = ToString(format);
+	std::erase(name, '-');
+	return name;
+}
 
 // Default pixels per module of write_barcode, and the bar height of linear symbols in modules.
 constexpr int DEFAULT_SCALE_2D = 4;
@@ -530,10 +507,19 @@ PYBIND11_MODULE(symbra, m)
 		for (BarcodeFormat f : BarcodeFormatsFromString(text)) bits |= static_cast<int>(f);
 		return bits;
 	});
+	// The members of BarcodeFormat: every single format, the two sets, and Any for all single formats.
 	py::list members;
-	for (const auto& [name, format] : FORMAT_NAMES) members.append(py::make_tuple(name, static_cast<int>(format)));
+	int allFormats = 0;
+	for (int bit = 0; bit < BarcodeFormats::BitCount(); ++bit) {
+		const auto format = static_cast<BarcodeFormat>(1u << bit);
+		if (ToString(format).empty()) continue;
+		members.append(py::make_tuple(PythonName(format), static_cast<int>(format)));
+		allFormats |= static_cast<int>(format);
+	}
+	for (auto set : {BarcodeFormat::LinearCodes, BarcodeFormat::MatrixCodes})
+		members.append(py::make_tuple(PythonName(set), static_cast<int>(set)));
 	m.attr("_FORMAT_MEMBERS") = members;
-	m.attr("_ALL_FORMATS") = ALL_FORMATS;
+	m.attr("_ALL_FORMATS") = allFormats;
 	py::exec(PYTHON_PART, m.attr("__dict__"));
 	py::delattr(m, "_FORMAT_MEMBERS");
 	py::delattr(m, "_ALL_FORMATS");

@@ -72,6 +72,9 @@ public:
 		return *this;
 	}
 
+	/// The single formats that encode() writes, e.g. to list them to the user.
+	static BarcodeFormats WritableFormats();
+
 	/// The symbol as a matrix of at least `width` x `height` pixels (0: the smallest size). Throws
 	/// std::invalid_argument "Unsupported format: " + the format's name for formats that cannot be written,
 	/// and passes the writer's own exceptions on.

@@ -6,9 +6,9 @@
 #include "BitMatrixIO.h"
 #include "aztec/AZWriter.h"
 #include "datamatrix/DMWriter.h"
-#include "pdf417/PDFWriter.h"
 #include "oned/ODCode128Writer.h"
 #include "oned/ODEAN13Writer.h"
+#include "pdf417/PDFWriter.h"
 #include "qrcode/QRWriter.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +43,18 @@ TEST(MultiFormatWriterTest, UnsupportedFormats)
 		 {BarcodeFormat::None, BarcodeFormat::DataBar, BarcodeFormat::DataBarExpanded, BarcodeFormat::DataBarLimited,
 		  BarcodeFormat::DXFilmEdge, BarcodeFormat::MaxiCode, BarcodeFormat::rMQRCode})
 		EXPECT_EQ(UnsupportedMessage(format), "Unsupported format: " + ToString(format));
+}
+
+TEST(MultiFormatWriterTest, WritableFormatsAreTheOnesEncodeTakes)
+{
+	using F = BarcodeFormat;
+	const BarcodeFormats writable = MultiFormatWriter::WritableFormats();
+	EXPECT_EQ(writable, F::Aztec | F::Codabar | F::Code39 | F::Code93 | F::Code128 | F::DataMatrix | F::EAN8 |
+							F::EAN13 | F::ITF | F::PDF417 | F::QRCode | F::UPCA | F::UPCE);
+	for (int bit = 0; bit < 32; ++bit) {
+		auto format = static_cast<BarcodeFormat>(1u << bit);
+		EXPECT_EQ(UnsupportedMessage(format).rfind("Unsupported format: ", 0) != 0, writable.testFlag(format)) << bit;
+	}
 }
 
 TEST(MultiFormatWriterTest, QRCodeEccLevels)
