@@ -100,10 +100,4 @@ std::string EscapeControls(std::string_view s)
 	return out;
 }
 
-bool FitsLatin1(std::string_view s)
-{
-	// U+0100 and above take a lead byte of 0xC4 or more.
-	return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0xC4; });
-}
-
 } // namespace Symbra::App

@@ -44,7 +44,4 @@ bool IsValidUtf8(std::string_view s);
 /// "<HT>" or "<LF>", so that a text prints on one line.
 std::string EscapeControls(std::string_view s);
 
-/// Whether every character of the well-formed UTF-8 text `s` lies in ISO-8859-1 (U+0000 to U+00FF).
-bool FitsLatin1(std::string_view s);
-
 } // namespace Symbra::App

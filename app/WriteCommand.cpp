@@ -10,7 +10,7 @@
 #include "CharacterSet.h"
 #include "CommandLine.h"
 #include "MultiFormatWriter.h"
-#include "datamatrix/DMWriter.h"
+#include "WritePolicy.h"
 
 #include <png.h>
 
@@ -351,14 +351,13 @@ WriteArgs ParseWriteArgs(const std::vector<std::string>& args)
 	const std::string formatName = ToString(a.format);
 
 	if (!eccValue.empty()) {
-		static const std::string LETTERS = "LMQH";
 		if (auto n = ParseInt(eccValue, 0, 8)) {
 			a.ecc = *n;
-		} else if (eccValue.size() == 1 && LETTERS.find(std::toupper(eccValue[0])) != std::string::npos) {
+		} else if (auto level = QRCodeEccLevel(eccValue)) {
 			if (a.format != BarcodeFormat::QRCode)
 				throw UsageError("--ecc " + eccValue + ": the letters L, M, Q and H are QRCode levels; use 0-8 for " +
 								 formatName);
-			a.ecc = 2 + 2 * static_cast<int>(LETTERS.find(std::toupper(eccValue[0]))); // 2, 4, 6, 8
+			a.ecc = *level;
 		} else {
 			throw UsageError("--ecc needs a number from 0 to 8 (QRCode also L, M, Q or H), got '" + eccValue + "'");
 		}
@@ -428,50 +427,29 @@ std::string EncodeFailure(const WriteArgs& a, const std::string& reason, const s
 	return res;
 }
 
-struct Encoder {
-	const WriteArgs& args;
-	MultiFormatWriter writer;
-	CharacterSet encoding = CharacterSet::Unknown; // what the writer was given, if anything
-	std::wstring bytes;                            // --binary: one element per byte
-
+class Encoder {
+public:
 	explicit Encoder(const WriteArgs& a)
-		: args(a)
-		, writer(a.format)
+		: _args(a)
+		, _settings{a.format, a.ecc, a.margin, a.shape}
+		, _content(a.binary ? BytesContent(*a.text)
+							: TextContent(a.format, *a.text, a.encoding.value_or(CharacterSet::Unknown)))
 	{
-		writer.setEccLevel(a.ecc).setMargin(a.margin);
-		if (a.binary) {
-			// Each byte becomes the character of the same value. Without an encoding the 2D writers write such
-			// characters as ISO-8859-1 bytes, i.e. unchanged; ISO-8859-1 lacks 0x80-0x9F, so bytes that hold
-			// those are marked as binary data (ECI 899) instead, which passes every value unchanged.
-			bool c1 = false;
-			for (unsigned char c : *a.text) {
-				bytes += static_cast<wchar_t>(c);
-				c1 = c1 || (c >= 0x80 && c < 0xA0);
-			}
-			if (c1) encoding = CharacterSet::BINARY;
-		} else if (a.encoding) {
-			encoding = *a.encoding;
-		} else if (!IsLinear(a.format) && !FitsLatin1(*a.text)) {
-			encoding = CharacterSet::UTF8;
-		}
-		if (encoding != CharacterSet::Unknown) writer.setEncoding(encoding);
 	}
 
 	BitMatrix operator()(int width, int height) const
 	{
 		try {
-			if (args.shape) { // a setting of the Data Matrix writer alone
-				DataMatrix::Writer dm;
-				dm.setShape(*args.shape);
-				if (encoding != CharacterSet::Unknown) dm.setEncoding(encoding);
-				if (args.margin >= 0) dm.setQuietZone(args.margin);
-				return args.binary ? dm.encode(bytes, width, height) : dm.encode(*args.text, width, height);
-			}
-			return args.binary ? writer.encode(bytes, width, height) : writer.encode(*args.text, width, height);
+			return WriteSymbol(_settings, _content, width, height);
 		} catch (const std::exception& e) {
-			throw UsageError(EncodeFailure(args, e.what(), *args.text));
+			throw UsageError(EncodeFailure(_args, e.what(), *_args.text));
 		}
 	}
+
+private:
+	const WriteArgs& _args;
+	WriteSettings _settings;
+	WriteContent _content;
 };
 
 BitMatrix MakeMatrix(const WriteArgs& a, const Encoder& encode)

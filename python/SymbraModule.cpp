@@ -12,7 +12,7 @@
 #include "MultiFormatWriter.h"
 #include "ReadBarcode.h"
 #include "Version.h"
-#include "datamatrix/DMWriter.h"
+#include "WritePolicy.h"
 
 #include <pybind11/eval.h>
 #include <pybind11/numpy.h>
@@ -326,96 +326,65 @@ int IntArg(py::handle value, const char* arg, int lo, int hi)
 class Encoder {
 public:
 	explicit Encoder(const WriteArgs& a)
-		: _format(SingleFormat(a.format))
 	{
-		const bool linear = IsLinear(_format);
-		const std::string name = ToString(_format);
+		const BarcodeFormat format = _settings.format = SingleFormat(a.format);
+		const bool linear = IsLinear(format);
+		const std::string name = ToString(format);
 		if (!a.ecc.is_none()) {
 			if (py::isinstance<py::str>(a.ecc)) {
-				static const std::string LETTERS = "LMQH";
 				auto s = a.ecc.cast<std::string>();
-				if (s.size() != 1 || LETTERS.find(s[0] & ~0x20) == std::string::npos)
+				auto level = QRCodeEccLevel(s);
+				if (!level)
 					throw py::value_error("ecc must be 0-8 or, for QRCode, one of 'L', 'M', 'Q', 'H'; got '" + s + "'");
-				if (_format != BarcodeFormat::QRCode)
+				if (format != BarcodeFormat::QRCode)
 					throw py::value_error("ecc '" + s + "': the letters L, M, Q and H are QRCode levels; use 0-8 for " +
 										  name);
-				_ecc = 2 + 2 * static_cast<int>(LETTERS.find(s[0] & ~0x20)); // 2, 4, 6, 8
+				_settings.ecc = *level;
 			} else {
-				_ecc = IntArg(a.ecc, "ecc", 0, 8);
+				_settings.ecc = IntArg(a.ecc, "ecc", 0, 8);
 			}
 		}
-		if (!a.margin.is_none()) _margin = IntArg(a.margin, "margin", 0, 1000);
+		if (!a.margin.is_none()) _settings.margin = IntArg(a.margin, "margin", 0, 1000);
 		if (!a.shape.is_none()) {
-			if (_format != BarcodeFormat::DataMatrix)
+			if (format != BarcodeFormat::DataMatrix)
 				throw py::value_error("shape applies to DataMatrix only, not " + name);
 			auto s = py::isinstance<py::str>(a.shape) ? a.shape.cast<std::string>() : std::string();
-			if (s == "any")
-				_shape = DataMatrix::SymbolShape::Any;
-			else if (s == "square")
-				_shape = DataMatrix::SymbolShape::Square;
-			else if (s == "rectangle")
-				_shape = DataMatrix::SymbolShape::Rectangle;
-			else
+			for (const auto& [shapeName, shape] : SYMBOL_SHAPE_NAMES)
+				if (s == shapeName) _settings.shape = shape;
+			if (!_settings.shape)
 				throw py::value_error("shape must be 'any', 'square' or 'rectangle', not " +
 									  py::repr(a.shape).cast<std::string>());
 		}
-		CharacterSet encoding = CharsetOf(a.encoding, "encoding");
+		const CharacterSet encoding = CharsetOf(a.encoding, "encoding");
 		if (encoding != CharacterSet::Unknown && linear)
 			throw py::value_error("encoding applies to 2D formats only; " + name + " has no character sets");
 
 		if (py::isinstance<py::str>(a.content)) {
-			_text = a.content.cast<std::string>(); // UTF-8
-			// Text beyond ISO-8859-1 (the 2D formats' default) is written as UTF-8 with an ECI designator.
-			const bool latin1 = std::all_of(_text.begin(), _text.end(), [](char c) { return uint8_t(c) < 0xC4; });
-			if (encoding == CharacterSet::Unknown && !linear && !latin1) encoding = CharacterSet::UTF8;
+			_content = TextContent(format, a.content.cast<std::string>(), encoding);
 		} else if (py::isinstance<py::bytes>(a.content) || py::isinstance<py::bytearray>(a.content)) {
 			if (linear) throw py::value_error(name + " cannot carry arbitrary bytes; pass a str");
 			if (encoding != CharacterSet::Unknown)
 				throw py::value_error("bytes are written unchanged and take no encoding");
-			_binary = true;
-			// Each byte becomes the character of its value, which the 2D writers write as the ISO-8859-1 byte. That
-			// set lacks 0x80-0x9F, so data holding those is marked as binary (ECI 899), which passes every byte.
-			bool c1 = false;
-			for (char c : std::string(py::bytes(a.content))) {
-				_bytes += static_cast<wchar_t>(static_cast<uint8_t>(c));
-				c1 = c1 || (uint8_t(c) >= 0x80 && uint8_t(c) < 0xA0);
-			}
-			if (c1) encoding = CharacterSet::BINARY;
+			_content = BytesContent(std::string(py::bytes(a.content)));
 		} else {
 			throw py::type_error("content must be a str or bytes, not " + TypeName(a.content));
 		}
-		_encoding = encoding;
 	}
 
-	BarcodeFormat format() const { return _format; }
+	BarcodeFormat format() const { return _settings.format; }
 
 	BitMatrix operator()(int width, int height) const
 	{
 		try {
-			if (_shape) { // a setting of the Data Matrix writer alone
-				DataMatrix::Writer dm;
-				dm.setShape(*_shape);
-				if (_encoding != CharacterSet::Unknown) dm.setEncoding(_encoding);
-				if (_margin >= 0) dm.setQuietZone(_margin);
-				return _binary ? dm.encode(_bytes, width, height) : dm.encode(_text, width, height);
-			}
-			MultiFormatWriter writer(_format);
-			writer.setEccLevel(_ecc).setMargin(_margin);
-			if (_encoding != CharacterSet::Unknown) writer.setEncoding(_encoding);
-			return _binary ? writer.encode(_bytes, width, height) : writer.encode(_text, width, height);
+			return WriteSymbol(_settings, _content, width, height);
 		} catch (const std::invalid_argument& e) {
 			throw py::value_error(e.what());
 		}
 	}
 
 private:
-	BarcodeFormat _format;
-	int _ecc = -1, _margin = -1;
-	std::optional<DataMatrix::SymbolShape> _shape;
-	CharacterSet _encoding = CharacterSet::Unknown;
-	bool _binary = false;
-	std::string _text;
-	std::wstring _bytes;
+	WriteSettings _settings;
+	WriteContent _content;
 };
 
 // Black 0, white 255.

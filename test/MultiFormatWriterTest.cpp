@@ -2,6 +2,7 @@
 // refuses.
 
 #include "MultiFormatWriter.h"
+#include "WritePolicy.h"
 
 #include "BitMatrixIO.h"
 #include "aztec/AZWriter.h"
@@ -157,4 +158,58 @@ TEST(MultiFormatWriterTest, MatrixFamiliesGetTheirSettings)
 				  .setQuietZone(0)
 				  .setEncoding(CharacterSet::UTF8)
 				  .encode(std::wstring(L"Gr\u00FC\u00DFe"), 0, 0));
+}
+
+TEST(MultiFormatWriterTest, WritePolicyPicksTheCharacterSet)
+{
+	using F = BarcodeFormat;
+	struct Case {
+		F format;
+		std::string text;
+		CharacterSet given, expected;
+	};
+	const Case cases[] = {
+		{F::QRCode, "caf\xC3\xA9 \xC3\xBF", CharacterSet::Unknown, CharacterSet::Unknown}, // up to U+00FF
+		{F::QRCode, "\xC4\x80", CharacterSet::Unknown, CharacterSet::UTF8},                // U+0100
+		{F::Aztec, "\xE2\x82\xAC", CharacterSet::Unknown, CharacterSet::UTF8},
+		{F::DataMatrix, "\xE2\x82\xAC", CharacterSet::Shift_JIS, CharacterSet::Shift_JIS},
+		{F::Code128, "\xE2\x82\xAC", CharacterSet::Unknown, CharacterSet::Unknown}, // no character sets
+	};
+	for (const auto& c : cases) {
+		const WriteContent content = TextContent(c.format, c.text, c.given);
+		EXPECT_EQ(content.text, c.text);
+		EXPECT_EQ(content.encoding, c.expected) << c.text;
+	}
+
+	// Bytes become the characters of their values, marked as binary data where ISO-8859-1 has no character.
+	std::string all;
+	for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+	std::wstring wide(all.begin(), all.end());
+	for (auto& c : wide) c = static_cast<wchar_t>(static_cast<unsigned char>(c));
+	const WriteContent bytes = BytesContent(all);
+	EXPECT_EQ(bytes.encoding, CharacterSet::BINARY);
+	EXPECT_EQ(WriteSymbol({F::QRCode, -1, -1, std::nullopt}, bytes, 0, 0),
+			  QRCode::Writer().setEncoding(CharacterSet::BINARY).encode(wide, 0, 0));
+	EXPECT_EQ(BytesContent("\xA0\xFF"
+						   "A")
+				  .encoding,
+			  CharacterSet::Unknown);
+	EXPECT_EQ(BytesContent("\xA0\xFF"
+						   "A")
+				  .text,
+			  "\xC2\xA0\xC3\xBF"
+			  "A");
+
+	// A shape goes to the Data Matrix writer, with the margin and the character set.
+	WriteSettings dm{F::DataMatrix, 8, 2, DataMatrix::SymbolShape::Rectangle};
+	EXPECT_EQ(WriteSymbol(dm, TextContent(F::DataMatrix, "\xE2\x82\xAC 42"), 0, 0),
+			  DataMatrix::Writer()
+				  .setShape(DataMatrix::SymbolShape::Rectangle)
+				  .setQuietZone(2)
+				  .setEncoding(CharacterSet::UTF8)
+				  .encode(std::wstring(L"\u20AC 42"), 0, 0));
+
+	for (auto [letter, level] : {std::pair{"L", 2}, {"m", 4}, {"Q", 6}, {"h", 8}})
+		EXPECT_EQ(QRCodeEccLevel(letter), level) << letter;
+	for (const char* other : {"", "LM", "X", "2", "\xC3\xA4"}) EXPECT_EQ(QRCodeEccLevel(other), std::nullopt) << other;
 }
