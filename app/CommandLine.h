@@ -1,13 +1,15 @@
 #pragma once
 
-// Command-line parsing shared by the symbra commands: options and positional arguments, numbers, and UTF-8
-// checks of the texts the user passes.
+// Command-line parsing shared by the symbra commands: options and positional arguments, numbers, names from a
+// table of choices, and UTF-8 checks of the texts the user passes.
 
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Symbra::App {
@@ -30,6 +32,22 @@ struct Argument {
 /// no value".
 std::vector<Argument> ParseArguments(const std::vector<std::string>& args,
 									 std::initializer_list<std::string_view> valueOptions);
+
+/// A value an option can name: the name and what it stands for. Options that take one of a few names list them
+/// in a table of these.
+template<typename T>
+using Choice = std::pair<const char*, T>;
+
+/// What `name` stands for in `choices`. Throws UsageError "unknown WHAT 'NAME' (a, b, c)", listing the names.
+template<typename T, std::size_t N>
+T Choose(const Choice<T> (&choices)[N], std::string_view name, std::string_view what)
+{
+	for (const auto& [choice, value] : choices)
+		if (name == choice) return value;
+	std::string names;
+	for (const auto& choice : choices) names.append(names.empty() ? "" : ", ").append(choice.first);
+	throw UsageError("unknown " + std::string(what) + " '" + std::string(name) + "' (" + names + ")");
+}
 
 /// The decimal number `text` (digits only) when it lies in [min, max].
 std::optional<int> ParseInt(std::string_view text, int min, int max);

@@ -185,13 +185,28 @@ BarcodeFormats ParseFormatList(const std::string& value)
 	return formats;
 }
 
+constexpr Choice<Binarizer> BINARIZERS[] = {{"hybrid", Binarizer::Hybrid},
+											{"histogram", Binarizer::Histogram},
+											{"threshold", Binarizer::Threshold127},
+											{"zero", Binarizer::ZeroIsBlack}};
+constexpr Choice<TextMode> TEXT_MODES[] = {{"decoded", TextMode::Decoded},
+										   {"eci", TextMode::WithEci},
+										   {"hri", TextMode::HumanReadable},
+										   {"hex", TextMode::HexBytes},
+										   {"escaped", TextMode::EscapedControls}};
+constexpr Choice<AddOnPolicy> ADDON_POLICIES[] = {
+	{"skip", AddOnPolicy::Skip}, {"read", AddOnPolicy::Optional}, {"require", AddOnPolicy::Mandatory}};
+
+int ReadUsageError(const std::string& msg)
+{
+	std::fprintf(stderr, "symbra read: %s\n(see 'symbra read --help')\n", msg.c_str());
+	return EXIT_USAGE;
+}
+
 // Parses the options of `read`. Returns an exit code to stop with (help or usage error), or nothing.
 std::optional<int> ParseReadArgs(const std::vector<std::string>& args, ReadSettings& s)
-{
-	auto usageError = [](const std::string& msg) {
-		std::fprintf(stderr, "symbra read: %s\n(see 'symbra read --help')\n", msg.c_str());
-		return EXIT_USAGE;
-	};
+try {
+	const auto usageError = ReadUsageError;
 	std::vector<Argument> parsed;
 	try {
 		parsed = ParseArguments(args, {"--formats", "--binarizer", "--text-mode", "--charset", "--max", "--lines",
@@ -229,42 +244,15 @@ std::optional<int> ParseReadArgs(const std::vector<std::string>& args, ReadSetti
 		} else if (name == "--json") {
 			s.json = true;
 		} else if (name == "--binarizer") {
-			if (value == "hybrid")
-				o.setBinarizerKind(Binarizer::Hybrid);
-			else if (value == "histogram")
-				o.setBinarizerKind(Binarizer::Histogram);
-			else if (value == "threshold")
-				o.setBinarizerKind(Binarizer::Threshold127);
-			else if (value == "zero")
-				o.setBinarizerKind(Binarizer::ZeroIsBlack);
-			else
-				return usageError("unknown binarizer '" + value + "' (hybrid, histogram, threshold, zero)");
+			o.setBinarizerKind(Choose(BINARIZERS, value, "binarizer"));
 		} else if (name == "--text-mode") {
-			if (value == "decoded")
-				o.setDefaultTextMode(TextMode::Decoded);
-			else if (value == "eci")
-				o.setDefaultTextMode(TextMode::WithEci);
-			else if (value == "hri")
-				o.setDefaultTextMode(TextMode::HumanReadable);
-			else if (value == "hex")
-				o.setDefaultTextMode(TextMode::HexBytes);
-			else if (value == "escaped")
-				o.setDefaultTextMode(TextMode::EscapedControls);
-			else
-				return usageError("unknown text mode '" + value + "' (decoded, eci, hri, hex, escaped)");
+			o.setDefaultTextMode(Choose(TEXT_MODES, value, "text mode"));
 		} else if (name == "--max-pixels") {
 			auto n = ParseInt(value, 1, 999999999);
 			if (!n) return usageError("--max-pixels needs a number from 1 to 999999999");
 			s.maxPixels = *n;
 		} else if (name == "--addons") {
-			if (value == "skip")
-				o.setAddOnPolicy(AddOnPolicy::Skip);
-			else if (value == "read")
-				o.setAddOnPolicy(AddOnPolicy::Optional);
-			else if (value == "require")
-				o.setAddOnPolicy(AddOnPolicy::Mandatory);
-			else
-				return usageError("unknown add-on policy '" + value + "' (skip, read, require)");
+			o.setAddOnPolicy(Choose(ADDON_POLICIES, value, "add-on policy"));
 		} else if (name == "--charset") {
 			CharacterSet cs = CharacterSetFromString(value);
 			if (cs == CharacterSet::Unknown) return usageError("unknown character set '" + value + "'");
@@ -292,6 +280,8 @@ std::optional<int> ParseReadArgs(const std::vector<std::string>& args, ReadSetti
 		if (std::cin.bad()) return usageError("cannot read standard input");
 	}
 	return std::nullopt;
+} catch (const UsageError& e) { // an unknown name given to an option with a table of choices
+	return ReadUsageError(e.what());
 }
 
 std::string ResultJson(const Result& r)

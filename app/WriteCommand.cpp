@@ -329,14 +329,7 @@ WriteArgs ParseWriteArgs(const std::vector<std::string>& args)
 			a.inputFile = value;
 			++textSources;
 		} else if (name == "--shape") {
-			if (value == "any")
-				a.shape = DataMatrix::SymbolShape::Any;
-			else if (value == "square")
-				a.shape = DataMatrix::SymbolShape::Square;
-			else if (value == "rectangle")
-				a.shape = DataMatrix::SymbolShape::Rectangle;
-			else
-				throw UsageError("--shape needs any, square or rectangle, got '" + value + "'");
+			a.shape = Choose(SYMBOL_SHAPE_NAMES, value, "shape");
 		} else if (name == "--binary") {
 			a.binary = true;
 		} else if (name == "--invert") {

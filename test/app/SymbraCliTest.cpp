@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -192,6 +193,20 @@ TEST_F(SymbraCliTest, UsageErrors)
 		EXPECT_EQ(r.out, "") << args;
 		EXPECT_NE(r.err.find("symbra read: "), std::string::npos) << args;
 	}
+}
+
+TEST_F(SymbraCliTest, UnknownChoicesListTheNames)
+{
+	const auto file = sample("code128-setc.png");
+	const std::pair<std::string, std::string> cases[] = {
+		{"--binarizer magic", "unknown binarizer 'magic' (hybrid, histogram, threshold, zero)"},
+		{"--text-mode loud", "unknown text mode 'loud' (decoded, eci, hri, hex, escaped)"},
+		{"--addons maybe", "unknown add-on policy 'maybe' (skip, read, require)"},
+		{"--addons Skip", "unknown add-on policy 'Skip' (skip, read, require)"},
+	};
+	for (const auto& [args, message] : cases)
+		EXPECT_EQ(run("read " + args + " " + file).err, "symbra read: " + message + "\n(see 'symbra read --help')\n")
+			<< args;
 }
 
 TEST_F(SymbraCliTest, JsonOutput)

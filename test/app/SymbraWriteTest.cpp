@@ -395,6 +395,7 @@ TEST_F(SymbraWriteTest, ErrorsAreOneLineWithExitStatusTwo)
 		{{"--format", "Code128", "--ecc", "H", "x"},
 		 "--ecc H: the letters L, M, Q and H are QRCode levels; use 0-8 for Code128"},
 		{{"--format", "QRCode", "--encoding", "EBCDIC", "x"}, "unknown encoding 'EBCDIC'"},
+		{{"--format", "DataMatrix", "--shape", "round", "x"}, "unknown shape 'round' (any, square, rectangle)"},
 		{{"--format", "EAN-13", "--encoding", "UTF-8", "123"},
 		 "--encoding applies to 2D formats only; EAN-13 has no character sets"},
 		{{"--format", "QRCode", "--out", "a.gif", "x"},
