@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -139,6 +140,8 @@ struct GreyLines {
 	bool getRow(int row, RunRow& bars) const
 	{
 		if (row < 0 || row >= count) return false;
+		// Runs are 16-bit: a line longer than 65535 / SCALE pixels could not be measured, so it is not sampled.
+		if (static_cast<int64_t>(samples) * SCALE > 65535) return false;
 		const PointF start = origin + (row + 0.5) * normal;
 		if (dir.x == 1 && dir.y == 0) {
 			measure.sampleRow(image, row);
@@ -334,7 +337,9 @@ Results ScanRows(const std::vector<std::unique_ptr<RowReader>>& readers, const B
 Results Reader::scanGrey(const BinaryBitmap& image, int maxSymbols) const
 {
 	// Further attempts on the grey image for images where the binarized rows gave nothing: the same rows
-	// measured with sub-pixel edges, then (when searching hard) lines at further angles.
+	// measured with sub-pixel edges, then (when searching hard) lines at further angles. It runs on every
+	// pyramid layer: on a reduced layer it still reads symbols under strong noise that the full-size grey
+	// rows miss. (Inverted bitmaps never reach the linear reader.)
 	const ImageView& lum = image.luminance();
 	const bool hard = _opts.searchHard(), pure = _opts.pureSymbol();
 	const int lines = _opts.requiredLineCount();
