@@ -12,7 +12,17 @@ class RowReader;
 /// Reader of all linear symbologies: scans image rows, lets every enabled row reader decode them and
 /// merges the row results that belong to one printed symbol.
 class Reader : public Symbra::Reader {
-	std::vector<std::unique_ptr<RowReader>> _readers;
+public:
+	/// A row reader and how the row scan treats its results.
+	struct RowReaderEntry {
+		std::unique_ptr<RowReader> reader;
+		/// Row results of a symbology without fixed length whose start pattern can occur inside its data
+		/// (ITF) are only taken as a new symbol when its quiet zones hold on the neighbouring lines too.
+		bool checkNeighbourQuietZones = false;
+	};
+
+private:
+	std::vector<RowReaderEntry> _readers;
 
 	std::vector<Result> scanGrey(const BinaryBitmap& image, int maxSymbols) const;
 
