@@ -273,35 +273,40 @@ bool DecodePnm(const std::vector<uint8_t>& data, LoadedImage& out, std::string& 
 
 	const int channels = color ? 3 : 1;
 	const size_t samples = size_t(width) * size_t(height) * channels;
-	std::vector<uint8_t> pixels(samples);
 	auto scale = [maxval](int64_t v) {
 		return static_cast<uint8_t>((std::min(v, maxval) * 255 + maxval / 2) / maxval);
 	};
 
+	// The header alone costs a few bytes but may claim a raster of hundreds of megabytes: the data must be
+	// there before the pixels are allocated. The binary forms have an exact size; the plain forms take at least
+	// one byte per sample.
+	const size_t rowBytes = (size_t(width) + 7) / 8;
+	const size_t bytesPerSample = maxval > 255 ? 2 : 1;
 	if (binary) {
 		if (!p.startRaster()) {
 			error = "truncated PNM data";
 			return false;
 		}
-		const uint8_t* raster = data.data() + p.pos();
 		const size_t available = data.size() - p.pos();
+		if (bitmap ? available / rowBytes < size_t(height) : available / bytesPerSample < samples) {
+			error = bitmap ? "truncated PBM data" : "truncated PNM data";
+			return false;
+		}
+	} else if (data.size() - p.pos() < samples) {
+		error = "truncated or invalid PNM data";
+		return false;
+	}
+
+	std::vector<uint8_t> pixels(samples);
+	if (binary) {
+		const uint8_t* raster = data.data() + p.pos();
 		if (bitmap) {
-			const size_t rowBytes = (size_t(width) + 7) / 8;
-			if (available < rowBytes * size_t(height)) {
-				error = "truncated PBM data";
-				return false;
-			}
 			for (int64_t y = 0; y < height; ++y)
 				for (int64_t x = 0; x < width; ++x) {
 					bool black = (raster[y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
 					pixels[y * width + x] = black ? 0 : 255;
 				}
 		} else {
-			const size_t bytesPerSample = maxval > 255 ? 2 : 1;
-			if (available / bytesPerSample < samples) {
-				error = "truncated PNM data";
-				return false;
-			}
 			for (size_t i = 0; i < samples; ++i) {
 				int64_t v = bytesPerSample == 2 ? (raster[2 * i] << 8 | raster[2 * i + 1]) : raster[i];
 				pixels[i] = scale(v);

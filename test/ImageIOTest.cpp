@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -18,7 +21,34 @@
 
 using namespace Symbra::ImageIO;
 
+// This test replaces the global allocation functions to see what the loader asks for: the largest single request
+// since the last ResetLargestAllocation(), and requests above a limit fail as if memory had run out.
 namespace {
+
+std::atomic<size_t> g_largestAllocation{0};
+std::atomic<size_t> g_failAllocationsAbove{SIZE_MAX};
+
+} // namespace
+
+void* operator new(size_t size)
+{
+	if (size > g_failAllocationsAbove) throw std::bad_alloc();
+	for (size_t largest = g_largestAllocation;
+		 size > largest && !g_largestAllocation.compare_exchange_weak(largest, size);)
+		;
+	if (void* p = std::malloc(size ? size : 1)) return p;
+	throw std::bad_alloc();
+}
+// gcc pairs the free() below with the inlined `new` expressions of the callers and would warn.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+void ResetLargestAllocation() { g_largestAllocation = 0; }
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -222,6 +252,31 @@ TEST(ImageIOTest, PortableAnymaps)
 		"P4\n9 1\n\x80",            // short bitmap row
 	};
 	for (const auto& b : BAD) EXPECT_NE(DecodeError(Bytes(b)), "") << b;
+}
+
+TEST(ImageIOTest, PortableAnymapHeaderAloneAllocatesNoRaster)
+{
+	// A header of a few bytes may claim a raster of hundreds of megabytes (here 805 MB): the data must be there
+	// before the pixels are allocated.
+	const struct {
+		std::string data, error;
+	} CASES[] = {
+		{"P6 65535 4096 255 ", "truncated PNM data"},
+		{"P5 65535 4096 65535 " + std::string(1000, 'x'), "truncated PNM data"},
+		{"P4 65535 4096 " + std::string(8191, 'x'), "truncated PBM data"},
+		{"P3 65535 4096 255 1 2 3", "truncated or invalid PNM data"},
+		{"P1 65535 4096 0 1 1 0", "truncated or invalid PNM data"},
+		// Truncated by one byte or one sample.
+		{"P5 3 2 255 abcde", "truncated PNM data"},
+		{"P6 1 1 65535 abcde", "truncated PNM data"},
+		{"P4 9 2 abc", "truncated PBM data"},
+		{"P2 3 2 255 1 2 3 4 5", "truncated or invalid PNM data"},
+	};
+	for (const auto& c : CASES) {
+		ResetLargestAllocation();
+		EXPECT_EQ(DecodeError(Bytes(c.data)), c.error) << c.data.substr(0, 24);
+		EXPECT_LT(g_largestAllocation.load(), size_t(1) << 20) << c.data.substr(0, 24);
+	}
 }
 
 TEST(ImageIOTest, UnknownAndMissingFiles)
