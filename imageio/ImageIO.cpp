@@ -18,13 +18,19 @@ namespace Symbra::ImageIO {
 
 namespace {
 
+bool SizeAllowed(int64_t width, int64_t height)
+{
+	return width >= 1 && height >= 1 && width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE &&
+		   width * height <= MAX_IMAGE_PIXELS;
+}
+
 bool CheckSize(int64_t width, int64_t height, std::string& error)
 {
 	if (width < 1 || height < 1) {
 		error = "image has no pixels";
 		return false;
 	}
-	if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE || width * height > MAX_IMAGE_PIXELS) {
+	if (!SizeAllowed(width, height)) {
 		error = "image too large (" + std::to_string(width) + "x" + std::to_string(height) + ")";
 		return false;
 	}
@@ -87,23 +93,32 @@ void JpegEmitMessage(j_common_ptr cinfo, int level)
 
 void JpegOutputNothing(j_common_ptr) {}
 
+// What libjpeg may allocate for one image: a progressive image keeps all its coefficients (2 bytes per sample),
+// which a small file may claim for the largest image the loader takes.
+constexpr long MAX_JPEG_MEMORY = 1L << 30;
+// Each scan of a progressive file is a pass over the whole image; a small file may hold thousands of them.
+constexpr int MAX_JPEG_SCANS = 500;
+
+void JpegLimitScans(j_common_ptr cinfo)
+{
+	if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= MAX_JPEG_SCANS) return;
+	auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+	std::snprintf(err->message, sizeof(err->message), "more than %d scans", MAX_JPEG_SCANS);
+	std::longjmp(err->jump, 1);
+}
+
 struct JpegOutput {
 	LoadedImage* image;
 	int64_t width, height; // as found in the header, also when refused
 };
 
-// Sizes and allocates the output once the header is known; false refuses the image.
-bool PrepareJpegOutput(JpegOutput* out, int64_t width, int64_t height, int channels)
+// Sizes and allocates the output; the size has been checked.
+void PrepareJpegOutput(JpegOutput* out, int64_t width, int64_t height, int channels)
 {
-	out->width = width;
-	out->height = height;
-	std::string unused;
-	if (!CheckSize(width, height, unused)) return false;
 	out->image->width = static_cast<int>(width);
 	out->image->height = static_cast<int>(height);
 	out->image->channels = channels;
 	out->image->pixels.assign(size_t(width) * height * channels, 0);
-	return true;
 }
 
 // Converts one row of CMYK samples to grey: each ink darkens the paper's R, G, B (C: R, M: G, Y: B; K all three),
@@ -119,7 +134,7 @@ void CmykToGray(const uint8_t* cmyk, uint8_t* gray, size_t width, bool inverted)
 	}
 }
 
-enum class JpegStatus { Ok, Error, Refused, Unsupported };
+enum class JpegStatus { Ok, Error, Refused, Unsupported, TooMuchMemory };
 
 // The libjpeg calls, kept apart from anything with a destructor: libjpeg reports errors by longjmp, which
 // skips destructors and may clobber locals of the frame it returns to.
@@ -133,14 +148,27 @@ enum class JpegStatus { Ok, Error, Refused, Unsupported };
 	err.mgr.output_message = JpegOutputNothing;
 	err.message[0] = 0;
 
+	jpeg_progress_mgr progress;
+	progress.progress_monitor = JpegLimitScans;
+
 	if (setjmp(err.jump)) {
+		const bool memory = err.mgr.msg_code == JERR_NO_BACKING_STORE;
 		jpeg_destroy_decompress(&cinfo);
 		std::memcpy(message, err.message, JMSG_LENGTH_MAX);
-		return JpegStatus::Error;
+		return memory ? JpegStatus::TooMuchMemory : JpegStatus::Error;
 	}
 	jpeg_create_decompress(&cinfo);
+	cinfo.mem->max_memory_to_use = MAX_JPEG_MEMORY;
+	cinfo.progress = &progress;
 	jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
 	jpeg_read_header(&cinfo, TRUE);
+	// The size is known now: refuse it before jpeg_start_decompress allocates for it.
+	out->width = cinfo.image_width;
+	out->height = cinfo.image_height;
+	if (!SizeAllowed(out->width, out->height)) {
+		jpeg_destroy_decompress(&cinfo);
+		return JpegStatus::Refused;
+	}
 	// Grey stays grey, CMYK and YCCK are decoded as CMYK and turned into grey below, everything else becomes RGB.
 	const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
 	const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -150,10 +178,7 @@ enum class JpegStatus { Ok, Error, Refused, Unsupported };
 		jpeg_destroy_decompress(&cinfo);
 		return JpegStatus::Unsupported;
 	}
-	if (!PrepareJpegOutput(out, cinfo.output_width, cinfo.output_height, cmyk ? 1 : cinfo.output_components)) {
-		jpeg_destroy_decompress(&cinfo);
-		return JpegStatus::Refused;
-	}
+	PrepareJpegOutput(out, cinfo.output_width, cinfo.output_height, cmyk ? 1 : cinfo.output_components);
 	uint8_t* pixels = out->image->pixels.data();
 	if (cmyk) {
 		// One CMYK row at a time in libjpeg's own pool (freed by jpeg_destroy_decompress, also after an error).
@@ -193,6 +218,9 @@ bool DecodeJpeg(const std::vector<uint8_t>& data, LoadedImage& out, std::string&
 		break;
 	case JpegStatus::Unsupported:
 		error = "unsupported JPEG color space";
+		break;
+	case JpegStatus::TooMuchMemory:
+		error = "JPEG needs more than " + std::to_string(MAX_JPEG_MEMORY >> 20) + " MiB to decode";
 		break;
 	}
 	out = {};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -68,9 +69,9 @@ std::vector<uint8_t> EncodePng(int width, int height, uint32_t format, const std
 	return out;
 }
 
-// Encodes `samples` (1 byte per pixel for grey, 4 for CMYK) as a baseline JPEG.
+// Encodes `samples` (1 byte per pixel for grey, 4 for CMYK) as a baseline or progressive JPEG.
 std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t>& samples,
-								J_COLOR_SPACE space = JCS_GRAYSCALE)
+								J_COLOR_SPACE space = JCS_GRAYSCALE, bool progressive = false)
 {
 	jpeg_compress_struct cinfo;
 	jpeg_error_mgr jerr;
@@ -86,6 +87,7 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t
 	cinfo.in_color_space = space;
 	jpeg_set_defaults(&cinfo); // CMYK gets an Adobe marker: samples are stored inverted (255 = no ink)
 	jpeg_set_quality(&cinfo, 95, TRUE);
+	if (progressive) jpeg_simple_progression(&cinfo);
 	jpeg_start_compress(&cinfo, TRUE);
 	while (cinfo.next_scanline < cinfo.image_height) {
 		JSAMPROW row = const_cast<uint8_t*>(samples.data()) + cinfo.next_scanline * width * components;
@@ -150,6 +152,49 @@ TEST(ImageIOTest, Jpeg)
 
 	EXPECT_NE(DecodeError({jpeg.begin(), jpeg.begin() + jpeg.size() / 2}), "");
 	EXPECT_NE(DecodeError({jpeg.begin(), jpeg.begin() + 4}), "");
+}
+
+// The offset of the first marker `code` (0xFF `code`) in `jpeg`.
+size_t FindMarker(const std::vector<uint8_t>& jpeg, uint8_t code, size_t from = 0)
+{
+	for (size_t i = from; i + 1 < jpeg.size(); ++i)
+		if (jpeg[i] == 0xff && jpeg[i + 1] == code) return i;
+	ADD_FAILURE() << "no marker " << int(code);
+	return 0;
+}
+
+TEST(ImageIOTest, JpegLimits)
+{
+	const std::vector<uint8_t> cmyk(8 * 8 * 4, 128);
+	const auto progressive = EncodeJpeg(8, 8, cmyk, JCS_CMYK, true);
+	LoadedImage img;
+	std::string error;
+	ASSERT_TRUE(DecodeImage(progressive, img, error)) << error;
+
+	// A header claiming a huge progressive image: libjpeg would keep all its coefficients in memory.
+	auto withSize = [&](int width, int height) {
+		auto jpeg = progressive;
+		const size_t sof = FindMarker(jpeg, 0xc2);
+		jpeg[sof + 5] = uint8_t(height >> 8), jpeg[sof + 6] = uint8_t(height);
+		jpeg[sof + 7] = uint8_t(width >> 8), jpeg[sof + 8] = uint8_t(width);
+		return jpeg;
+	};
+	EXPECT_EQ(DecodeError(withSize(65500, 65500)), "image too large (65500x65500)");
+	EXPECT_EQ(DecodeError(withSize(4096, 65500)), "JPEG needs more than 1024 MiB to decode"); // 2 GiB
+
+	// Each scan is a pass over the whole image: a few hundred scans are allowed, more are refused.
+	auto withScans = [&](int repeats) {
+		auto jpeg = progressive;
+		const uint8_t SOS_REVERSED[] = {0xda, 0xff};
+		const size_t lastScan =
+			jpeg.rend() - std::search(jpeg.rbegin(), jpeg.rend(), SOS_REVERSED, SOS_REVERSED + 2) - 2;
+		const size_t eoi = jpeg.size() - 2;
+		const std::vector<uint8_t> scan(jpeg.begin() + lastScan, jpeg.begin() + eoi);
+		for (int i = 0; i < repeats; ++i) jpeg.insert(jpeg.begin() + eoi, scan.begin(), scan.end());
+		return jpeg;
+	};
+	EXPECT_TRUE(DecodeImage(withScans(400), img, error)) << error;
+	EXPECT_EQ(DecodeError(withScans(600)), "invalid JPEG: more than 500 scans");
 }
 
 TEST(ImageIOTest, CmykJpegBecomesGrey)
