@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -335,4 +336,41 @@ TEST(ImageIOTest, UnknownAndMissingFiles)
 	EXPECT_NE(error.find("cannot open"), std::string::npos);
 	EXPECT_FALSE(LoadImage("/", img, error));
 	EXPECT_EQ(error, "is a directory");
+}
+
+TEST(ImageIOTest, PixelLimitRefusesFromTheHeader)
+{
+	// One image of 100 x 40 pixels in each file type; a limit below 4000 pixels refuses all three.
+	const std::vector<uint8_t> grey(100 * 40, 200);
+	const std::vector<std::vector<uint8_t>> files = {EncodePng(100, 40, PNG_FORMAT_GRAY, grey),
+													 EncodeJpeg(100, 40, grey),
+													 Bytes("P5 100 40 255\n" + std::string(4000, 'x'))};
+	for (const auto& file : files) {
+		LoadedImage img;
+		std::string error;
+		EXPECT_TRUE(DecodeImage(file, img, error, 4000)) << error;
+		EXPECT_FALSE(DecodeImage(file, img, error, 3999));
+		EXPECT_EQ(error, "image too large (100x40)");
+		EXPECT_TRUE(img.pixels.empty());
+	}
+}
+
+TEST(ImageIOTest, HugeFileIsRefusedUnread)
+{
+	// A sparse file: its size is known without a byte of it being stored or read.
+	const auto path = std::filesystem::temp_directory_path() / ("symbra-huge-" + std::to_string(::getpid()) + ".png");
+	{
+		std::ofstream(path).put('x');
+	}
+	std::filesystem::resize_file(path, MAX_FILE_BYTES + 1);
+	LoadedImage img;
+	std::string error;
+	EXPECT_FALSE(LoadImage(path.string(), img, error));
+	EXPECT_EQ(error, "file too large (more than 1024 MiB)");
+	std::filesystem::remove(path);
+
+	std::istringstream small("P5 1 1 255\n\x7f");
+	std::vector<uint8_t> data;
+	ASSERT_TRUE(ReadStream(small, data, error)) << error;
+	EXPECT_EQ(data.size(), 12u);
 }
