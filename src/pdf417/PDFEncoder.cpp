@@ -181,7 +181,7 @@ BarcodeMatrix Encoder::generateBarcodeLogic(const std::wstring& msg, int errorCo
 	codewords.insert(codewords.end(), ec.begin(), ec.end());
 
 	BarcodeMatrix matrix;
-	matrix.init(rows, cols);
+	matrix.init(rows, cols, compact);
 	for (int y = 0; y < rows; ++y) {
 		const int cluster = y % 3;
 		const int base = (y / 3) * 30;
