@@ -1,6 +1,7 @@
 #include "pdf417/PDFEncoder.h"
 
 #include "pdf417/PDFCodewordTable.h"
+#include "pdf417/PDFCodewords.h"
 #include "pdf417/PDFHighLevelEncoder.h"
 #include "pdf417/PDFModulusGF.h"
 
@@ -176,7 +177,7 @@ BarcodeMatrix Encoder::generateBarcodeLogic(const std::wstring& msg, int errorCo
 	codewords.reserve(cols * rows);
 	codewords.push_back(n + 1 + pad);
 	codewords.insert(codewords.end(), data.begin(), data.end());
-	codewords.insert(codewords.end(), pad, 900);
+	codewords.insert(codewords.end(), pad, TEXT_COMPACTION_MODE_LATCH); // padding
 	const std::vector<int> ec = ErrorCorrectionCodewords(codewords, errorCorrectionLevel);
 	codewords.insert(codewords.end(), ec.begin(), ec.end());
 
