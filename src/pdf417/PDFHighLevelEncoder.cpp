@@ -235,7 +235,7 @@ void EncodeECI(CharacterSet encoding, std::vector<int>& out)
 std::vector<int> HighLevelEncoder::EncodeHighLevel(const std::wstring& msg, Compaction compaction,
 												   CharacterSet encoding)
 {
-	if (msg.size() > 1000000)
+	if (msg.size() > MAX_MESSAGE_LENGTH)
 		throw std::invalid_argument("Encoded message contains to many code words, message too big");
 
 	std::vector<int> out;

@@ -201,6 +201,16 @@ TEST(PDFWriterTest, Capacity)
 	// Beyond 30 x 90 places the columns are found wanting first.
 	ExpectInvalidArgument([&] { e.generateBarcodeLogic(std::wstring(3000, L'7'), 8); },
 						  "Unable to fit message in columns");
+	// Texts that need more codewords than the bounds have places, however they are compacted, get the same
+	// answer without being encoded: at least one codeword for every three characters.
+	ExpectInvalidArgument([] { Encoder().generateBarcodeLogic(std::wstring(100000, L'7'), 2); },
+						  "Unable to fit message in columns");
+	ExpectInvalidArgument([&] { digits.generateBarcodeLogic(std::wstring(8200, L'7'), 0); },
+						  "Unable to fit message in columns");
+	Encoder tiny;
+	tiny.setDimensions(1, 1, 3, 5);
+	ExpectInvalidArgument([&] { tiny.generateBarcodeLogic(L"ABCDEFGHI", 0); }, "Unable to fit message in columns");
+	EXPECT_EQ(tiny.generateBarcodeLogic(L"A", 0).rowCount(), 5); // a byte shift and the byte
 
 	// Places beyond 928 are not used even when the data would leave them as padding: 911 + 1 + 2 codewords
 	// in 30 columns need 31 rows, 930 places.
