@@ -68,6 +68,24 @@ bool RepeatsLinear(const Result& e, const Result& r, bool earlierPass)
 	return HaveIntersectingBoundingBoxes(Grown(e.position(), margin), Grown(p, margin));
 }
 
+// Whether r and e are one EAN/UPC symbol, read with its add-on on some lines and without it on others (the
+// add-on is shorter than the main symbol, so not every line crosses it): the same main digits at about the same
+// place, one content extending the other.
+bool SameSymbolAddOnVariant(const Result& e, const Result& r)
+{
+	auto withAddOn = [](BarcodeFormat f) {
+		return BarcodeFormats(BarcodeFormat::EAN13 | BarcodeFormat::UPCA | BarcodeFormat::EAN8 | BarcodeFormat::UPCE)
+			.testFlag(f);
+	};
+	if (e.format() != r.format() || !withAddOn(r.format()) || e.bytes().size() == r.bytes().size()) return false;
+	const auto& shorter = e.bytes().size() < r.bytes().size() ? e.bytes() : r.bytes();
+	const auto& longer = e.bytes().size() < r.bytes().size() ? r.bytes() : e.bytes();
+	if (!std::equal(shorter.begin(), shorter.end(), longer.begin())) return false;
+	const auto& p = r.position();
+	const int margin = std::max(std::abs(p[1].x - p[0].x), std::abs(p[1].y - p[0].y)) / 8 + 2;
+	return HaveIntersectingBoundingBoxes(Grown(e.position(), margin), Grown(p, margin));
+}
+
 } // namespace
 
 std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& options)
@@ -110,12 +128,19 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 				if (layer.width() != image.width()) r.setCorners(Scale(r.position(), image.width() / layer.width()));
 				// Corners extrapolated from a symbol that runs past the border are kept inside the image.
 				r.setCorners(ClampedTo(r.position(), image.width(), image.height()));
-				bool repeated = false;
-				for (size_t i = 0; i < res.size() && !repeated; ++i)
-					repeated = res[i] == r || RepeatsLinear(res[i], r, i < earlier);
-				if (repeated) continue;
 				r.setReaderOptions(options);
 				r.setInverted(bitmap->inverted());
+				bool repeated = false;
+				for (size_t i = 0; i < res.size() && !repeated; ++i) {
+					if (SameSymbolAddOnVariant(res[i], r)) {
+						// One symbol: the reading with its add-on stands for it.
+						if (r.bytes().size() > res[i].bytes().size()) res[i] = std::move(r);
+						repeated = true;
+					} else {
+						repeated = res[i] == r || RepeatsLinear(res[i], r, i < earlier);
+					}
+				}
+				if (repeated) continue;
 				res.push_back(std::move(r));
 				--left;
 			}

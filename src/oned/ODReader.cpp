@@ -339,12 +339,12 @@ Results ScanRows(const RowReaders& readers, const BinaryBitmap& image, bool tryH
 
 } // namespace
 
-Results Reader::scanGrey(const BinaryBitmap& image, int maxSymbols) const
+Results Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols) const
 {
-	// Further attempts on the grey image for images where the binarized rows gave nothing: the same rows
-	// measured with sub-pixel edges, then (when searching hard) lines at further angles. It runs on every
-	// pyramid layer: on a reduced layer it still reads symbols under strong noise that the full-size grey
-	// rows miss. (Inverted bitmaps never reach the linear reader.)
+	// Further attempts on the grey image for bitmaps where no reader found anything: the same rows measured
+	// with sub-pixel edges, then (when searching hard) lines at further angles. It runs on every pyramid layer:
+	// on a reduced layer it still reads symbols under strong noise that the full-size grey rows miss.
+	// (Inverted bitmaps never reach the linear reader.)
 	const ImageView& lum = image.luminance();
 	const bool hard = _opts.searchHard(), pure = _opts.pureSymbol();
 	const int lines = _opts.requiredLineCount();
@@ -372,7 +372,6 @@ Result Reader::decode(const BinaryBitmap& image) const
 	if (result.empty() && _opts.scanRotated())
 		result = ScanRows(_readers, image, _opts.searchHard(), true, _opts.pureSymbol(), 1, _opts.requiredLineCount(),
 						  _opts.keepInvalid());
-	if (result.empty()) result = scanGrey(image, 1);
 	return result.empty() ? Result() : std::move(result.front());
 }
 
@@ -386,7 +385,6 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 							 _opts.keepInvalid());
 		resH.insert(resH.end(), std::make_move_iterator(resV.begin()), std::make_move_iterator(resV.end()));
 	}
-	if (resH.empty()) resH = scanGrey(image, maxSymbols);
 	return resH;
 }
 

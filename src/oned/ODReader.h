@@ -24,14 +24,15 @@ public:
 private:
 	std::vector<RowReaderEntry> _readers;
 
-	std::vector<Result> scanGrey(const BinaryBitmap& image, int maxSymbols) const;
-
 public:
 	explicit Reader(const ReaderOptions& options);
 	~Reader() override;
 
 	Result decode(const BinaryBitmap& image) const override;
 	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols) const override;
+	/// The rows measured on the grey image with sub-pixel edges, then (when searching hard) lines at further
+	/// angles.
+	std::vector<Result> decodeHarder(const BinaryBitmap& image, int maxSymbols) const override;
 };
 
 } // namespace Symbra::OneD
