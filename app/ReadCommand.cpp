@@ -276,8 +276,8 @@ try {
 	if (s.files.empty()) return usageError("no image given");
 	if (std::count(s.files.begin(), s.files.end(), "-") > 1) return usageError("standard input (-) can be read once");
 	if (std::find(s.files.begin(), s.files.end(), "-") != s.files.end()) {
-		s.stdinData.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-		if (std::cin.bad()) return usageError("cannot read standard input");
+		std::string error;
+		if (!ImageIO::ReadStream(std::cin, s.stdinData, error)) return usageError("standard input: " + error);
 	}
 	return std::nullopt;
 } catch (const UsageError& e) { // an unknown name given to an option with a table of choices
@@ -312,12 +312,13 @@ FileOutcome ReadFile(const std::string& file, const ReadSettings& s)
 	std::vector<Result> results;
 
 	ImageIO::LoadedImage img;
-	const bool loaded =
-		file == "-" ? ImageIO::DecodeImage(s.stdinData, img, reason) : ImageIO::LoadImage(file, img, reason);
-	if (loaded && s.maxPixels && static_cast<long long>(img.width) * img.height > s.maxPixels) {
-		reason = "image of " + std::to_string(img.width) + " x " + std::to_string(img.height) +
-				 " pixels, more than --max-pixels " + std::to_string(s.maxPixels);
-	} else if (loaded) {
+	// The pixel limit reaches the decoder, which refuses a larger image from its header before taking memory.
+	const int64_t maxPixels = s.maxPixels ? s.maxPixels : ImageIO::MAX_IMAGE_PIXELS;
+	const bool loaded = file == "-" ? ImageIO::DecodeImage(s.stdinData, img, reason, maxPixels)
+									: ImageIO::LoadImage(file, img, reason, maxPixels);
+	if (!loaded && s.maxPixels && reason.starts_with("image too large"))
+		reason += ", more than --max-pixels " + std::to_string(s.maxPixels);
+	if (loaded) {
 		try {
 			ImageView view(img.pixels.data(), img.width, img.height,
 						   img.channels == 1 ? ImageFormat::Lum : ImageFormat::RGB);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <stdexcept>
 
 #include <jerror.h>
@@ -18,13 +19,19 @@ namespace Symbra::ImageIO {
 
 namespace {
 
-bool CheckSize(int64_t width, int64_t height, std::string& error)
+bool SizeAllowed(int64_t width, int64_t height, int64_t maxPixels)
+{
+	return width >= 1 && height >= 1 && width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE &&
+		   width * height <= std::min(maxPixels, MAX_IMAGE_PIXELS);
+}
+
+bool CheckSize(int64_t width, int64_t height, int64_t maxPixels, std::string& error)
 {
 	if (width < 1 || height < 1) {
 		error = "image has no pixels";
 		return false;
 	}
-	if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE || width * height > MAX_IMAGE_PIXELS) {
+	if (!SizeAllowed(width, height, maxPixels)) {
 		error = "image too large (" + std::to_string(width) + "x" + std::to_string(height) + ")";
 		return false;
 	}
@@ -33,7 +40,7 @@ bool CheckSize(int64_t width, int64_t height, std::string& error)
 
 // ---- PNG (libpng's simplified interface: no longjmp in our code) ----
 
-bool DecodePng(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error)
+bool DecodePng(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error, int64_t maxPixels)
 {
 	png_image image;
 	std::memset(&image, 0, sizeof(image));
@@ -43,7 +50,7 @@ bool DecodePng(const std::vector<uint8_t>& data, LoadedImage& out, std::string& 
 		png_image_free(&image);
 		return false;
 	}
-	if (!CheckSize(image.width, image.height, error)) {
+	if (!CheckSize(image.width, image.height, maxPixels, error)) {
 		png_image_free(&image);
 		return false;
 	}
@@ -87,22 +94,38 @@ void JpegEmitMessage(j_common_ptr cinfo, int level)
 
 void JpegOutputNothing(j_common_ptr) {}
 
+// What libjpeg may allocate for one image: a progressive image keeps all its coefficients (2 bytes per sample),
+// which a small file may claim for the largest image the loader takes.
+constexpr long MAX_JPEG_MEMORY = 1L << 30;
+// Each scan of a progressive file is a pass over the whole image; a small file may hold thousands of them.
+constexpr int MAX_JPEG_SCANS = 500;
+
+void JpegLimitScans(j_common_ptr cinfo)
+{
+	if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= MAX_JPEG_SCANS) return;
+	auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+	std::snprintf(err->message, sizeof(err->message), "more than %d scans", MAX_JPEG_SCANS);
+	std::longjmp(err->jump, 1);
+}
+
 struct JpegOutput {
 	LoadedImage* image;
 	int64_t width, height; // as found in the header, also when refused
+	int64_t maxPixels;
 };
 
-// Sizes and allocates the output once the header is known; false refuses the image.
+// Sizes and allocates the output (the size has been checked); false when the memory is not there. The exception
+// stays in here: it must not unwind through the frame that holds libjpeg's state.
 bool PrepareJpegOutput(JpegOutput* out, int64_t width, int64_t height, int channels)
 {
-	out->width = width;
-	out->height = height;
-	std::string unused;
-	if (!CheckSize(width, height, unused)) return false;
+	try {
+		out->image->pixels.assign(size_t(width) * height * channels, 0);
+	} catch (const std::bad_alloc&) {
+		return false;
+	}
 	out->image->width = static_cast<int>(width);
 	out->image->height = static_cast<int>(height);
 	out->image->channels = channels;
-	out->image->pixels.assign(size_t(width) * height * channels, 0);
 	return true;
 }
 
@@ -119,7 +142,7 @@ void CmykToGray(const uint8_t* cmyk, uint8_t* gray, size_t width, bool inverted)
 	}
 }
 
-enum class JpegStatus { Ok, Error, Refused, Unsupported };
+enum class JpegStatus { Ok, Error, Refused, Unsupported, TooMuchMemory, OutOfMemory };
 
 // The libjpeg calls, kept apart from anything with a destructor: libjpeg reports errors by longjmp, which
 // skips destructors and may clobber locals of the frame it returns to.
@@ -133,14 +156,27 @@ enum class JpegStatus { Ok, Error, Refused, Unsupported };
 	err.mgr.output_message = JpegOutputNothing;
 	err.message[0] = 0;
 
+	jpeg_progress_mgr progress;
+	progress.progress_monitor = JpegLimitScans;
+
 	if (setjmp(err.jump)) {
+		const bool memory = err.mgr.msg_code == JERR_NO_BACKING_STORE;
 		jpeg_destroy_decompress(&cinfo);
 		std::memcpy(message, err.message, JMSG_LENGTH_MAX);
-		return JpegStatus::Error;
+		return memory ? JpegStatus::TooMuchMemory : JpegStatus::Error;
 	}
 	jpeg_create_decompress(&cinfo);
+	cinfo.mem->max_memory_to_use = MAX_JPEG_MEMORY;
+	cinfo.progress = &progress;
 	jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
 	jpeg_read_header(&cinfo, TRUE);
+	// The size is known now: refuse it before jpeg_start_decompress allocates for it.
+	out->width = cinfo.image_width;
+	out->height = cinfo.image_height;
+	if (!SizeAllowed(out->width, out->height, out->maxPixels)) {
+		jpeg_destroy_decompress(&cinfo);
+		return JpegStatus::Refused;
+	}
 	// Grey stays grey, CMYK and YCCK are decoded as CMYK and turned into grey below, everything else becomes RGB.
 	const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
 	const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -152,7 +188,7 @@ enum class JpegStatus { Ok, Error, Refused, Unsupported };
 	}
 	if (!PrepareJpegOutput(out, cinfo.output_width, cinfo.output_height, cmyk ? 1 : cinfo.output_components)) {
 		jpeg_destroy_decompress(&cinfo);
-		return JpegStatus::Refused;
+		return JpegStatus::OutOfMemory;
 	}
 	uint8_t* pixels = out->image->pixels.data();
 	if (cmyk) {
@@ -178,9 +214,9 @@ enum class JpegStatus { Ok, Error, Refused, Unsupported };
 	return JpegStatus::Ok;
 }
 
-bool DecodeJpeg(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error)
+bool DecodeJpeg(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error, int64_t maxPixels)
 {
-	JpegOutput output{&out, 0, 0};
+	JpegOutput output{&out, 0, 0, maxPixels};
 	char message[JMSG_LENGTH_MAX] = {};
 	switch (DecodeJpegRaw(data.data(), data.size(), &output, message)) {
 	case JpegStatus::Ok:
@@ -189,10 +225,16 @@ bool DecodeJpeg(const std::vector<uint8_t>& data, LoadedImage& out, std::string&
 		error = std::string("invalid JPEG: ") + message;
 		break;
 	case JpegStatus::Refused:
-		CheckSize(output.width, output.height, error);
+		CheckSize(output.width, output.height, maxPixels, error);
 		break;
 	case JpegStatus::Unsupported:
 		error = "unsupported JPEG color space";
+		break;
+	case JpegStatus::TooMuchMemory:
+		error = "JPEG needs more than " + std::to_string(MAX_JPEG_MEMORY >> 20) + " MiB to decode";
+		break;
+	case JpegStatus::OutOfMemory:
+		error = "out of memory";
 		break;
 	}
 	out = {};
@@ -256,7 +298,7 @@ public:
 	size_t pos() const { return _pos; }
 };
 
-bool DecodePnm(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error)
+bool DecodePnm(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error, int64_t maxPixels)
 {
 	const char kind = static_cast<char>(data[1]);
 	const bool bitmap = kind == '1' || kind == '4';
@@ -269,39 +311,44 @@ bool DecodePnm(const std::vector<uint8_t>& data, LoadedImage& out, std::string& 
 		error = "invalid PNM header";
 		return false;
 	}
-	if (!CheckSize(width, height, error)) return false;
+	if (!CheckSize(width, height, maxPixels, error)) return false;
 
 	const int channels = color ? 3 : 1;
 	const size_t samples = size_t(width) * size_t(height) * channels;
-	std::vector<uint8_t> pixels(samples);
 	auto scale = [maxval](int64_t v) {
 		return static_cast<uint8_t>((std::min(v, maxval) * 255 + maxval / 2) / maxval);
 	};
 
+	// The header alone costs a few bytes but may claim a raster of hundreds of megabytes: the data must be
+	// there before the pixels are allocated. The binary forms have an exact size; the plain forms take at least
+	// one byte per sample.
+	const size_t rowBytes = (size_t(width) + 7) / 8;
+	const size_t bytesPerSample = maxval > 255 ? 2 : 1;
 	if (binary) {
 		if (!p.startRaster()) {
 			error = "truncated PNM data";
 			return false;
 		}
-		const uint8_t* raster = data.data() + p.pos();
 		const size_t available = data.size() - p.pos();
+		if (bitmap ? available / rowBytes < size_t(height) : available / bytesPerSample < samples) {
+			error = bitmap ? "truncated PBM data" : "truncated PNM data";
+			return false;
+		}
+	} else if (data.size() - p.pos() < samples) {
+		error = "truncated or invalid PNM data";
+		return false;
+	}
+
+	std::vector<uint8_t> pixels(samples);
+	if (binary) {
+		const uint8_t* raster = data.data() + p.pos();
 		if (bitmap) {
-			const size_t rowBytes = (size_t(width) + 7) / 8;
-			if (available < rowBytes * size_t(height)) {
-				error = "truncated PBM data";
-				return false;
-			}
 			for (int64_t y = 0; y < height; ++y)
 				for (int64_t x = 0; x < width; ++x) {
 					bool black = (raster[y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
 					pixels[y * width + x] = black ? 0 : 255;
 				}
 		} else {
-			const size_t bytesPerSample = maxval > 255 ? 2 : 1;
-			if (available / bytesPerSample < samples) {
-				error = "truncated PNM data";
-				return false;
-			}
 			for (size_t i = 0; i < samples; ++i) {
 				int64_t v = bytesPerSample == 2 ? (raster[2 * i] << 8 | raster[2 * i + 1]) : raster[i];
 				pixels[i] = scale(v);
@@ -326,18 +373,48 @@ bool DecodePnm(const std::vector<uint8_t>& data, LoadedImage& out, std::string& 
 
 } // namespace
 
-bool DecodeImage(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error)
+bool DecodeImage(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error, int64_t maxPixels)
 {
 	out = {};
 	static const uint8_t PNG_MAGIC[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-	if (data.size() >= 8 && std::memcmp(data.data(), PNG_MAGIC, 8) == 0) return DecodePng(data, out, error);
-	if (data.size() >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) return DecodeJpeg(data, out, error);
-	if (data.size() >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6') return DecodePnm(data, out, error);
+	try {
+		if (data.size() >= 8 && std::memcmp(data.data(), PNG_MAGIC, 8) == 0)
+			return DecodePng(data, out, error, maxPixels);
+		if (data.size() >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff)
+			return DecodeJpeg(data, out, error, maxPixels);
+		if (data.size() >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6')
+			return DecodePnm(data, out, error, maxPixels);
+	} catch (const std::bad_alloc&) {
+		// An image within the size limits may still not fit in the memory the process has.
+		out = {};
+		error = "out of memory";
+		return false;
+	}
 	error = data.empty() ? "empty file" : "unsupported file type (expected PNG, JPEG or PGM/PPM/PBM)";
 	return false;
 }
 
-bool LoadImage(const std::string& path, LoadedImage& out, std::string& error)
+bool ReadStream(std::istream& in, std::vector<uint8_t>& data, std::string& error)
+{
+	data.clear();
+	char chunk[1 << 16];
+	while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0) {
+		if (int64_t(data.size()) + in.gcount() > MAX_FILE_BYTES) {
+			data = {};
+			error = "file too large (more than " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB)";
+			return false;
+		}
+		data.insert(data.end(), chunk, chunk + in.gcount());
+	}
+	if (in.bad()) {
+		data = {};
+		error = "read error";
+		return false;
+	}
+	return true;
+}
+
+bool LoadImage(const std::string& path, LoadedImage& out, std::string& error, int64_t maxPixels)
 {
 	out = {};
 	std::error_code ec;
@@ -350,12 +427,14 @@ bool LoadImage(const std::string& path, LoadedImage& out, std::string& error)
 		error = std::string("cannot open file: ") + std::strerror(errno);
 		return false;
 	}
-	std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-	if (file.bad()) {
-		error = "read error";
+	// A regular file's size is known up front: refuse a huge one without reading it.
+	if (auto size = std::filesystem::file_size(path, ec); !ec && size > uint64_t(MAX_FILE_BYTES)) {
+		error = "file too large (more than " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB)";
 		return false;
 	}
-	return DecodeImage(data, out, error);
+	std::vector<uint8_t> data;
+	if (!ReadStream(file, data, error)) return false;
+	return DecodeImage(data, out, error, maxPixels);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "Image.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,23 @@ struct LoadedImage {
 /// Images larger than this in either dimension, or with more pixels in total, are refused.
 inline constexpr int MAX_IMAGE_SIDE = 65535;
 inline constexpr int64_t MAX_IMAGE_PIXELS = int64_t(1) << 28;
+/// Files (and standard input) longer than this are refused before they are read.
+inline constexpr int64_t MAX_FILE_BYTES = int64_t(1) << 30;
 
 /// Decodes the PNG, JPEG or PNM file held in `data`. Colour images keep R, G, B; grey, grey+alpha
 /// and CMYK images become grey (transparent pixels are shown on white). Returns false and sets `error` to a short
 /// reason ("invalid PNG: ...", "unsupported file type ...", "image too large ...") when the data cannot be
-/// decoded; `out` is then empty.
-bool DecodeImage(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error);
+/// decoded; `out` is then empty. Images of more than `maxPixels` pixels (at most MAX_IMAGE_PIXELS) are refused from
+/// their header, before any pixel memory is taken.
+bool DecodeImage(const std::vector<uint8_t>& data, LoadedImage& out, std::string& error,
+				 int64_t maxPixels = MAX_IMAGE_PIXELS);
 
 /// Reads the file at `path` and decodes it as DecodeImage does; `error` gets the reason on failure (without the
 /// file name).
-bool LoadImage(const std::string& path, LoadedImage& out, std::string& error);
+bool LoadImage(const std::string& path, LoadedImage& out, std::string& error, int64_t maxPixels = MAX_IMAGE_PIXELS);
+
+/// Reads all of `in` into `data`, refusing more than MAX_FILE_BYTES; `error` gets the reason on failure.
+bool ReadStream(std::istream& in, std::vector<uint8_t>& data, std::string& error);
 
 /// Reads the image file at `path` into an owning image of format Lum (grey) or RGB, ready for ReadBarcodes.
 /// Throws std::runtime_error("<path>: <reason>") when the file cannot be read or decoded.

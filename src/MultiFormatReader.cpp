@@ -42,6 +42,10 @@ Result MultiFormatReader::read(const BinaryBitmap& image) const
 		r = reader->decode(image);
 		if (r.isValid()) return r;
 	}
+	for (const auto& reader : _readers) {
+		auto further = reader->decodeHarder(image, 1);
+		if (!further.empty() && (further.front().isValid() || _opts.keepInvalid())) return std::move(further.front());
+	}
 	return _opts.keepInvalid() ? r : Result();
 }
 
@@ -49,13 +53,18 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 {
 	std::vector<Result> res;
 	if (maxSymbols <= 0) maxSymbols = std::numeric_limits<int>::max();
-	for (const auto& reader : _readers) {
-		if (image.inverted() && !reader->canReadInverted) continue;
-		auto found = reader->decode(image, maxSymbols);
-		if (!_opts.keepInvalid()) std::erase_if(found, [](const Result& r) { return !r.isValid(); });
-		maxSymbols -= static_cast<int>(found.size());
-		res.insert(res.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-		if (maxSymbols <= 0) break;
+	// The costlier further attempts run only when the bitmap gave nothing at all: a bitmap with a symbol
+	// found by one reader does not pay for another reader's last resort.
+	for (bool harder : {false, true}) {
+		if (harder && !res.empty()) break;
+		for (const auto& reader : _readers) {
+			if (image.inverted() && !reader->canReadInverted) continue;
+			auto found = harder ? reader->decodeHarder(image, maxSymbols) : reader->decode(image, maxSymbols);
+			if (!_opts.keepInvalid()) std::erase_if(found, [](const Result& r) { return !r.isValid(); });
+			maxSymbols -= static_cast<int>(found.size());
+			res.insert(res.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+			if (maxSymbols <= 0) break;
+		}
 	}
 
 	// Sort by the top-left corner: top to bottom, then left to right.

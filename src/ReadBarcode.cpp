@@ -52,15 +52,37 @@ Quadrilateral<PointI> Grown(const Quadrilateral<PointI>& q, int margin)
 // Whether the linear result r repeats or contradicts the earlier linear result e. One printed symbol can be
 // read in several pyramid layers, in both scan directions and along lines of different angles, and each
 // reading reports the orientation of its own lines: the same content at about the same place is the same
-// symbol. A different content on (or right next to) the place of an earlier symbol is a misreading, found in
-// a coarser layer or on fewer lines than the earlier one: linear symbols keep quiet zones around them.
-bool RepeatsLinear(const Result& e, const Result& r)
+// symbol. A different content on (or right next to) the place of a symbol from an earlier pass (`earlierPass`)
+// is a misreading, found in a coarser layer or on fewer lines than the earlier one: linear symbols keep quiet
+// zones around them. Within one pass the linear reader has already resolved overlaps of different contents,
+// and two different symbols may be stacked closer than the margin.
+bool RepeatsLinear(const Result& e, const Result& r, bool earlierPass)
 {
 	auto isLinear = [](BarcodeFormat f) { return BarcodeFormats(BarcodeFormat::LinearCodes).testFlag(f); };
 	if (!isLinear(e.format()) || !isLinear(r.format())) return false;
+	const bool sameContent = e.format() == r.format() && e.bytes() == r.bytes();
+	if (!sameContent && !earlierPass) return false;
 	const auto& p = r.position();
 	const int length = std::max(std::abs(p[1].x - p[0].x), std::abs(p[1].y - p[0].y));
-	const int margin = (e.format() == r.format() && e.bytes() == r.bytes() ? length / 8 : length / 32) + 2;
+	const int margin = (sameContent ? length / 8 : length / 32) + 2;
+	return HaveIntersectingBoundingBoxes(Grown(e.position(), margin), Grown(p, margin));
+}
+
+// Whether r and e are one EAN/UPC symbol, read with its add-on on some lines and without it on others (the
+// add-on is shorter than the main symbol, so not every line crosses it): the same main digits at about the same
+// place, one content extending the other.
+bool SameSymbolAddOnVariant(const Result& e, const Result& r)
+{
+	auto withAddOn = [](BarcodeFormat f) {
+		return BarcodeFormats(BarcodeFormat::EAN13 | BarcodeFormat::UPCA | BarcodeFormat::EAN8 | BarcodeFormat::UPCE)
+			.testFlag(f);
+	};
+	if (e.format() != r.format() || !withAddOn(r.format()) || e.bytes().size() == r.bytes().size()) return false;
+	const auto& shorter = e.bytes().size() < r.bytes().size() ? e.bytes() : r.bytes();
+	const auto& longer = e.bytes().size() < r.bytes().size() ? r.bytes() : e.bytes();
+	if (!std::equal(shorter.begin(), shorter.end(), longer.begin())) return false;
+	const auto& p = r.position();
+	const int margin = std::max(std::abs(p[1].x - p[0].x), std::abs(p[1].y - p[0].y)) / 8 + 2;
 	return HaveIntersectingBoundingBoxes(Grown(e.position(), margin), Grown(p, margin));
 }
 
@@ -101,15 +123,24 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 				bitmap->invert();
 			}
 			auto found = reader.readMultiple(*bitmap, left);
+			const size_t earlier = res.size(); // results of the passes before this one
 			for (auto& r : found) {
 				if (layer.width() != image.width()) r.setCorners(Scale(r.position(), image.width() / layer.width()));
 				// Corners extrapolated from a symbol that runs past the border are kept inside the image.
 				r.setCorners(ClampedTo(r.position(), image.width(), image.height()));
-				if (std::any_of(res.begin(), res.end(),
-								[&r](const Result& e) { return e == r || RepeatsLinear(e, r); }))
-					continue;
 				r.setReaderOptions(options);
 				r.setInverted(bitmap->inverted());
+				bool repeated = false;
+				for (size_t i = 0; i < res.size() && !repeated; ++i) {
+					if (SameSymbolAddOnVariant(res[i], r)) {
+						// One symbol: the reading with its add-on stands for it.
+						if (r.bytes().size() > res[i].bytes().size()) res[i] = std::move(r);
+						repeated = true;
+					} else {
+						repeated = res[i] == r || RepeatsLinear(res[i], r, i < earlier);
+					}
+				}
+				if (repeated) continue;
 				res.push_back(std::move(r));
 				--left;
 			}

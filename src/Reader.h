@@ -47,6 +47,13 @@ public:
 			list.push_back(std::move(res));
 		return list;
 	}
+
+	/// A costlier further attempt, made only when no reader found anything in the bitmap with `decode`.
+	virtual std::vector<Result> decodeHarder([[maybe_unused]] const BinaryBitmap& image,
+											 [[maybe_unused]] int maxSymbols) const
+	{
+		return {};
+	}
 };
 
 } // namespace Symbra

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <stdexcept>
 
 namespace Symbra {
 
@@ -44,8 +45,9 @@ inline std::uint8_t Utf8Decode(std::uint8_t state, std::uint32_t& codep, std::ui
 	return UTF8_DFA[256 + state + type];
 }
 
+// Decodes up to the first invalid sequence; `complete` tells whether the whole input was decoded.
 template<typename CharT>
-std::wstring FromUtf8Impl(std::basic_string_view<CharT> utf8)
+std::wstring FromUtf8Impl(std::basic_string_view<CharT> utf8, bool* complete = nullptr)
 {
 	std::size_t count = 0;
 	for (CharT c : utf8) count += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
@@ -62,6 +64,7 @@ std::wstring FromUtf8Impl(std::basic_string_view<CharT> utf8)
 		else if (state == UTF8_REJECT)
 			break;
 	}
+	if (complete) *complete = state == UTF8_ACCEPT;
 	return res;
 }
 
@@ -98,6 +101,14 @@ bool IsGraphical(std::uint32_t c)
 std::wstring FromUtf8(std::string_view utf8) { return FromUtf8Impl(utf8); }
 
 std::wstring FromUtf8(std::u8string_view utf8) { return FromUtf8Impl(utf8); }
+
+std::wstring FromUtf8Strict(std::string_view utf8)
+{
+	bool complete = false;
+	std::wstring res = FromUtf8Impl(utf8, &complete);
+	if (!complete) throw std::invalid_argument("Unexpected charcode");
+	return res;
+}
 
 std::string ToUtf8(std::wstring_view str)
 {

@@ -14,6 +14,10 @@ namespace Symbra {
 std::wstring FromUtf8(std::string_view utf8);
 std::wstring FromUtf8(std::u8string_view utf8);
 
+/// Decodes UTF-8 into code points; an invalid or truncated sequence anywhere throws
+/// std::invalid_argument "Unexpected charcode" instead of shortening the text.
+std::wstring FromUtf8Strict(std::string_view utf8);
+
 /// Encodes code points as UTF-8 (1 to 4 bytes each, no validation: surrogates are encoded like any
 /// other value).
 std::string ToUtf8(std::wstring_view str);

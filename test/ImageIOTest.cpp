@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -18,7 +23,34 @@
 
 using namespace Symbra::ImageIO;
 
+// This test replaces the global allocation functions to see what the loader asks for: the largest single request
+// since the last ResetLargestAllocation(), and requests above a limit fail as if memory had run out.
 namespace {
+
+std::atomic<size_t> g_largestAllocation{0};
+std::atomic<size_t> g_failAllocationsAbove{SIZE_MAX};
+
+} // namespace
+
+void* operator new(size_t size)
+{
+	if (size > g_failAllocationsAbove) throw std::bad_alloc();
+	for (size_t largest = g_largestAllocation;
+		 size > largest && !g_largestAllocation.compare_exchange_weak(largest, size);)
+		;
+	if (void* p = std::malloc(size ? size : 1)) return p;
+	throw std::bad_alloc();
+}
+// gcc pairs the free() below with the inlined `new` expressions of the callers and would warn.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+void ResetLargestAllocation() { g_largestAllocation = 0; }
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -38,9 +70,9 @@ std::vector<uint8_t> EncodePng(int width, int height, uint32_t format, const std
 	return out;
 }
 
-// Encodes `samples` (1 byte per pixel for grey, 4 for CMYK) as a baseline JPEG.
+// Encodes `samples` (1 byte per pixel for grey, 4 for CMYK) as a baseline or progressive JPEG.
 std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t>& samples,
-								J_COLOR_SPACE space = JCS_GRAYSCALE)
+								J_COLOR_SPACE space = JCS_GRAYSCALE, bool progressive = false)
 {
 	jpeg_compress_struct cinfo;
 	jpeg_error_mgr jerr;
@@ -56,6 +88,7 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t
 	cinfo.in_color_space = space;
 	jpeg_set_defaults(&cinfo); // CMYK gets an Adobe marker: samples are stored inverted (255 = no ink)
 	jpeg_set_quality(&cinfo, 95, TRUE);
+	if (progressive) jpeg_simple_progression(&cinfo);
 	jpeg_start_compress(&cinfo, TRUE);
 	while (cinfo.next_scanline < cinfo.image_height) {
 		JSAMPROW row = const_cast<uint8_t*>(samples.data()) + cinfo.next_scanline * width * components;
@@ -120,6 +153,49 @@ TEST(ImageIOTest, Jpeg)
 
 	EXPECT_NE(DecodeError({jpeg.begin(), jpeg.begin() + jpeg.size() / 2}), "");
 	EXPECT_NE(DecodeError({jpeg.begin(), jpeg.begin() + 4}), "");
+}
+
+// The offset of the first marker `code` (0xFF `code`) in `jpeg`.
+size_t FindMarker(const std::vector<uint8_t>& jpeg, uint8_t code, size_t from = 0)
+{
+	for (size_t i = from; i + 1 < jpeg.size(); ++i)
+		if (jpeg[i] == 0xff && jpeg[i + 1] == code) return i;
+	ADD_FAILURE() << "no marker " << int(code);
+	return 0;
+}
+
+TEST(ImageIOTest, JpegLimits)
+{
+	const std::vector<uint8_t> cmyk(8 * 8 * 4, 128);
+	const auto progressive = EncodeJpeg(8, 8, cmyk, JCS_CMYK, true);
+	LoadedImage img;
+	std::string error;
+	ASSERT_TRUE(DecodeImage(progressive, img, error)) << error;
+
+	// A header claiming a huge progressive image: libjpeg would keep all its coefficients in memory.
+	auto withSize = [&](int width, int height) {
+		auto jpeg = progressive;
+		const size_t sof = FindMarker(jpeg, 0xc2);
+		jpeg[sof + 5] = uint8_t(height >> 8), jpeg[sof + 6] = uint8_t(height);
+		jpeg[sof + 7] = uint8_t(width >> 8), jpeg[sof + 8] = uint8_t(width);
+		return jpeg;
+	};
+	EXPECT_EQ(DecodeError(withSize(65500, 65500)), "image too large (65500x65500)");
+	EXPECT_EQ(DecodeError(withSize(4096, 65500)), "JPEG needs more than 1024 MiB to decode"); // 2 GiB
+
+	// Each scan is a pass over the whole image: a few hundred scans are allowed, more are refused.
+	auto withScans = [&](int repeats) {
+		auto jpeg = progressive;
+		const uint8_t SOS_REVERSED[] = {0xda, 0xff};
+		const size_t lastScan =
+			jpeg.rend() - std::search(jpeg.rbegin(), jpeg.rend(), SOS_REVERSED, SOS_REVERSED + 2) - 2;
+		const size_t eoi = jpeg.size() - 2;
+		const std::vector<uint8_t> scan(jpeg.begin() + lastScan, jpeg.begin() + eoi);
+		for (int i = 0; i < repeats; ++i) jpeg.insert(jpeg.begin() + eoi, scan.begin(), scan.end());
+		return jpeg;
+	};
+	EXPECT_TRUE(DecodeImage(withScans(400), img, error)) << error;
+	EXPECT_EQ(DecodeError(withScans(600)), "invalid JPEG: more than 500 scans");
 }
 
 TEST(ImageIOTest, CmykJpegBecomesGrey)
@@ -224,6 +300,31 @@ TEST(ImageIOTest, PortableAnymaps)
 	for (const auto& b : BAD) EXPECT_NE(DecodeError(Bytes(b)), "") << b;
 }
 
+TEST(ImageIOTest, PortableAnymapHeaderAloneAllocatesNoRaster)
+{
+	// A header of a few bytes may claim a raster of hundreds of megabytes (here 805 MB): the data must be there
+	// before the pixels are allocated.
+	const struct {
+		std::string data, error;
+	} CASES[] = {
+		{"P6 65535 4096 255 ", "truncated PNM data"},
+		{"P5 65535 4096 65535 " + std::string(1000, 'x'), "truncated PNM data"},
+		{"P4 65535 4096 " + std::string(8191, 'x'), "truncated PBM data"},
+		{"P3 65535 4096 255 1 2 3", "truncated or invalid PNM data"},
+		{"P1 65535 4096 0 1 1 0", "truncated or invalid PNM data"},
+		// Truncated by one byte or one sample.
+		{"P5 3 2 255 abcde", "truncated PNM data"},
+		{"P6 1 1 65535 abcde", "truncated PNM data"},
+		{"P4 9 2 abc", "truncated PBM data"},
+		{"P2 3 2 255 1 2 3 4 5", "truncated or invalid PNM data"},
+	};
+	for (const auto& c : CASES) {
+		ResetLargestAllocation();
+		EXPECT_EQ(DecodeError(Bytes(c.data)), c.error) << c.data.substr(0, 24);
+		EXPECT_LT(g_largestAllocation.load(), size_t(1) << 20) << c.data.substr(0, 24);
+	}
+}
+
 TEST(ImageIOTest, UnknownAndMissingFiles)
 {
 	EXPECT_EQ(DecodeError({}), "empty file");
@@ -235,4 +336,41 @@ TEST(ImageIOTest, UnknownAndMissingFiles)
 	EXPECT_NE(error.find("cannot open"), std::string::npos);
 	EXPECT_FALSE(LoadImage("/", img, error));
 	EXPECT_EQ(error, "is a directory");
+}
+
+TEST(ImageIOTest, PixelLimitRefusesFromTheHeader)
+{
+	// One image of 100 x 40 pixels in each file type; a limit below 4000 pixels refuses all three.
+	const std::vector<uint8_t> grey(100 * 40, 200);
+	const std::vector<std::vector<uint8_t>> files = {EncodePng(100, 40, PNG_FORMAT_GRAY, grey),
+													 EncodeJpeg(100, 40, grey),
+													 Bytes("P5 100 40 255\n" + std::string(4000, 'x'))};
+	for (const auto& file : files) {
+		LoadedImage img;
+		std::string error;
+		EXPECT_TRUE(DecodeImage(file, img, error, 4000)) << error;
+		EXPECT_FALSE(DecodeImage(file, img, error, 3999));
+		EXPECT_EQ(error, "image too large (100x40)");
+		EXPECT_TRUE(img.pixels.empty());
+	}
+}
+
+TEST(ImageIOTest, HugeFileIsRefusedUnread)
+{
+	// A sparse file: its size is known without a byte of it being stored or read.
+	const auto path = std::filesystem::temp_directory_path() / ("symbra-huge-" + std::to_string(::getpid()) + ".png");
+	{
+		std::ofstream(path).put('x');
+	}
+	std::filesystem::resize_file(path, MAX_FILE_BYTES + 1);
+	LoadedImage img;
+	std::string error;
+	EXPECT_FALSE(LoadImage(path.string(), img, error));
+	EXPECT_EQ(error, "file too large (more than 1024 MiB)");
+	std::filesystem::remove(path);
+
+	std::istringstream small("P5 1 1 255\n\x7f");
+	std::vector<uint8_t> data;
+	ASSERT_TRUE(ReadStream(small, data, error)) << error;
+	EXPECT_EQ(data.size(), 12u);
 }

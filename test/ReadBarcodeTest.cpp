@@ -171,6 +171,25 @@ TEST(ReadBarcodeTest, MaxSymbolsAndOrder)
 	EXPECT_TRUE(ReadBarcode(g.view(), DecodeHints()).isValid());
 }
 
+TEST(ReadBarcodeTest, DifferentSymbolsStackedCloseAreAllRead)
+{
+	// Two different symbols about 300 pixels long, 10 to 20 pixels apart: both are read in the same pass, so
+	// neither is taken for a misreading next to the other.
+	auto a = Code128Image({CODE_START_B, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42}, 30, 2);
+	auto b = Code128Image({CODE_START_B, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59}, 30, 2);
+	ASSERT_GT(a.width, 250);
+	for (int gap : {10, 14, 20}) {
+		SCOPED_TRACE(gap);
+		Canvas g(a.width, 2 * a.height + gap + 20, 255);
+		g.paste(a, 0, 10);
+		g.paste(b, 0, 10 + a.height + gap);
+		auto res = ReadBarcodes(g.view());
+		ASSERT_EQ(res.size(), 2u);
+		EXPECT_EQ(res[0].text(), "ABCDEFGHIJ");
+		EXPECT_EQ(res[1].text(), "RSTUVWXYZ[");
+	}
+}
+
 TEST(ReadBarcodeTest, ColorInputAndTextMode)
 {
 	auto gray = Code128Image({CODE_START_A, 73, 33}, 20, 2, 5);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 using namespace Symbra;
@@ -68,6 +69,25 @@ TEST(UtfTest, FromUtf8StopsAtFirstInvalidSequence)
 		{"\xF8\x88\x80\x80\x80", L""}, // 5-byte form
 	};
 	for (const auto& [in, out] : cases) EXPECT_EQ(FromUtf8(in), out) << ::testing::PrintToString(in);
+}
+
+// The strict form refuses the input wherever FromUtf8 would have stopped early, the end included.
+TEST(UtfTest, FromUtf8Strict)
+{
+	EXPECT_EQ(FromUtf8Strict("A\xC3\xA9\xF0\x9F\x98\x80"), std::wstring(L"A\u00E9") + static_cast<wchar_t>(0x1F600));
+	EXPECT_EQ(FromUtf8Strict(""), L"");
+	EXPECT_EQ(FromUtf8Strict(std::string("A\0B", 3)), std::wstring(L"A\0B", 3));
+	for (const char* bad : {"A\xFF", "\x80", "A\xC3", "A\xE2\x82",
+							"\xE2\x82"
+							"B",
+							"A\xC0\x80", "\xED\xA0\x80", "A\xF4\x90\x80\x80", "AB\xF0\x9F\x98"}) {
+		try {
+			FromUtf8Strict(bad);
+			ADD_FAILURE() << "accepted " << ::testing::PrintToString(std::string(bad));
+		} catch (const std::invalid_argument& e) {
+			EXPECT_STREQ(e.what(), "Unexpected charcode");
+		}
+	}
 }
 
 TEST(UtfTest, FromUtf8AgreesWithStrictDecoderOnAllShortSequences)

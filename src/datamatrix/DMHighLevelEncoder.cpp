@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -533,6 +534,23 @@ std::string ToBytes(const std::wstring& text, CharacterSet encoding)
 	return TextEncoder::FromUnicode(text, encoding);
 }
 
+// A message no symbol can hold is refused before it is encoded: a codeword holds at most two bytes (a digit
+// pair), and a macro header and trailer (9 bytes) go into one codeword, so `msg` needs at least the count
+// below, which is reported in the message.
+void RefuseOversized(std::string_view msg, bool gs1)
+{
+	static const int maxDataCodewords =
+		std::max_element(std::begin(SYMBOL_SIZES), std::end(SYMBOL_SIZES), [](const auto& a, const auto& b) {
+			return a.dataCodewords < b.dataCodewords;
+		})->dataCodewords;
+	if (msg.size() <= 2 * static_cast<size_t>(maxDataCodewords)) return;
+	const bool macro = !gs1 && (HasMacroFrame(msg, '5') || HasMacroFrame(msg, '6'));
+	const size_t atLeast = macro ? 1 + (msg.size() - 9 + 1) / 2 : (msg.size() + 1) / 2;
+	if (atLeast <= static_cast<size_t>(maxDataCodewords)) return;
+	throw std::invalid_argument("Can't find a symbol arrangement that matches the message. Data codewords: " +
+								std::to_string(atLeast));
+}
+
 } // namespace
 
 EncoderContext::EncoderContext(std::string&& msg)
@@ -560,6 +578,7 @@ ByteArray Encode(const std::wstring& text, CharacterSet encoding, SymbolShape sh
 				 int maxWidth, int maxHeight, bool gs1)
 {
 	EncoderContext ctx(ToBytes(text, encoding));
+	RefuseOversized(ctx.message, gs1);
 	ctx.shape = shape;
 	ctx.minWidth = minWidth;
 	ctx.minHeight = minHeight;

@@ -69,10 +69,7 @@ BitMatrix Writer::encode(const std::wstring& contents, int width, int height) co
 
 BitMatrix Writer::encode(const std::string& contents, int width, int height) const
 {
-	std::wstring wide = FromUtf8(contents);
-	// The UTF-8 decoder stops at the first invalid sequence; refuse instead of writing a shortened text.
-	if (ToUtf8(wide) != contents) throw std::invalid_argument("Unexpected charcode");
-	return encode(wide, width, height);
+	return encode(FromUtf8Strict(contents), width, height);
 }
 
 } // namespace Symbra::DataMatrix

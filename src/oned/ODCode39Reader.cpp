@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace Symbra::OneD {
 
@@ -28,6 +29,52 @@ constexpr char SECOND_SHIFT_TABLE[] = {
 };
 static_assert(std::size(SECOND_SHIFT_TABLE) == 26, "one entry per letter");
 
+// What each shift character (by index) followed by `letter` stands for.
+constexpr char ShiftedChar(int shift, char letter)
+{
+	switch (shift) {
+	case 0:
+		return static_cast<char>(letter - 64);
+	case 1:
+		return SECOND_SHIFT_TABLE[letter - 'A'];
+	case 2:
+		return static_cast<char>(letter - 32);
+	default:
+		return static_cast<char>(letter + 32);
+	}
+}
+
+// The inverse: for every ASCII character the shift index and letter that stand for it (the first pair where
+// several do, as for 127).
+struct ShiftPair {
+	int shift = -1;
+	char letter = 0;
+};
+
+constexpr std::array<ShiftPair, 128> SHIFT_PAIRS = [] {
+	std::array<ShiftPair, 128> res{};
+	for (int shift = 0; shift < 4; ++shift)
+		for (char letter = 'A'; letter <= 'Z'; ++letter) {
+			auto& pair = res[static_cast<unsigned char>(ShiftedChar(shift, letter))];
+			if (pair.shift < 0) pair = {shift, letter};
+		}
+	return res;
+}();
+static_assert(
+	[] {
+		for (int c = 0; c < 128; ++c)
+			if (SHIFT_PAIRS[c].shift < 0 && c != ' ' && !(c >= 'A' && c <= 'Z')) return false;
+		return true;
+	}(),
+	"every ASCII character other than space and A-Z has a shifted form");
+
+// The characters that both symbologies write as themselves, except where one is a shift character.
+constexpr bool IsPlain(char c, const char shifts[4])
+{
+	if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.' || c == ' ') return true;
+	return std::string_view("$%/+").find(c) != std::string_view::npos && std::find(shifts, shifts + 4, c) == shifts + 4;
+}
+
 } // namespace
 
 std::string DecodeCode39AndCode93FullASCII(std::string encoded, const char shifts[4])
@@ -43,23 +90,32 @@ std::string DecodeCode39AndCode93FullASCII(std::string encoded, const char shift
 		if (++in == encoded.cend()) return {};
 		const char next = *in;
 		if (next < 'A' || next > 'Z') return {};
-		switch (shift) {
-		case 0:
-			*out++ = static_cast<char>(next - 64);
-			break;
-		case 1:
-			*out++ = SECOND_SHIFT_TABLE[next - 'A'];
-			break;
-		case 2:
-			*out++ = static_cast<char>(next - 32);
-			break;
-		default:
-			*out++ = static_cast<char>(next + 32);
-			break;
-		}
+		*out++ = ShiftedChar(static_cast<int>(shift), next);
 	}
 	encoded.erase(out, encoded.end());
 	return encoded;
+}
+
+std::optional<std::string> EncodeCode39AndCode93FullASCII(std::wstring_view text, const char shifts[4],
+														  wchar_t* unencodable)
+{
+	std::string res;
+	res.reserve(2 * text.size());
+	for (wchar_t c : text) {
+		if (c < 0 || c > 127) {
+			if (unencodable) *unencodable = c;
+			return std::nullopt;
+		}
+		const char ch = static_cast<char>(c);
+		if (IsPlain(ch, shifts)) {
+			res += ch;
+		} else {
+			const ShiftPair pair = SHIFT_PAIRS[static_cast<unsigned char>(ch)];
+			res += shifts[pair.shift];
+			res += pair.letter;
+		}
+	}
+	return res;
 }
 
 Result Code39Reader::decodePattern(int rowNumber, PatternView& next, std::unique_ptr<DecodingState>&) const

@@ -2,7 +2,9 @@
 
 // Character table of Code 93, shared by its reader and writer.
 
+#include <algorithm>
 #include <iterator>
+#include <string_view>
 
 namespace Symbra::OneD {
 
@@ -21,6 +23,18 @@ inline constexpr int CHARACTER_ENCODINGS[] = {
 	0x126, 0x1DA, 0x1D6, 0x132, 0x15E,                                    // a b c d *
 };
 static_assert(std::size(CHARACTER_ENCODINGS) == std::size(ALPHABET) - 1, "one pattern per character");
+
+/// The check character over `text`: the mod-47 sum of the character values weighted 1 .. maxWeight from the
+/// right, starting over after maxWeight (20 for the first check character, 15 for the second).
+inline char CheckCharacter(std::string_view text, int maxWeight)
+{
+	int weight = 1, total = 0;
+	for (auto it = text.rbegin(); it != text.rend(); ++it) {
+		total += static_cast<int>(std::find(ALPHABET, ALPHABET + 47, *it) - ALPHABET) * weight;
+		if (++weight > maxWeight) weight = 1;
+	}
+	return ALPHABET[total % 47];
+}
 
 } // namespace Code93
 

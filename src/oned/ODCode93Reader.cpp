@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace Symbra::OneD {
 
@@ -20,23 +21,12 @@ constexpr int MIN_PATTERN_SIZE = 30; // elements: start, a data character, two c
 
 constexpr FixedPattern<4, 4> START_PREFIX = {1, 1, 1, 1};
 
-// Whether the character at `checkPosition` is the weighted mod-47 sum of the characters before it
-// (weights 1 .. weightMax counted backwards from the character just before it, then starting over).
-bool CheckOneChecksum(const std::string& result, int checkPosition, int weightMax)
-{
-	int weight = 1;
-	int total = 0;
-	for (int i = checkPosition - 1; i >= 0; i--) {
-		total += weight * static_cast<int>(std::find(ALPHABET, ALPHABET + 47, result[i]) - ALPHABET);
-		if (++weight > weightMax) weight = 1;
-	}
-	return result[checkPosition] == ALPHABET[total % 47];
-}
-
 bool CheckChecksums(const std::string& result)
 {
 	const int length = static_cast<int>(result.size());
-	return CheckOneChecksum(result, length - 2, 20) && CheckOneChecksum(result, length - 1, 15);
+	const std::string_view text = result;
+	return result[length - 2] == CheckCharacter(text.substr(0, length - 2), 20) &&
+		   result[length - 1] == CheckCharacter(text.substr(0, length - 1), 15);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -30,17 +31,20 @@ Reader::Reader(const ReaderOptions& options)
 	auto formats =
 		options.enabledFormats().empty() ? BarcodeFormats(BarcodeFormat::LinearCodes) : options.enabledFormats();
 
+	auto add = [this](RowReader* reader, bool checkNeighbourQuietZones = false) {
+		_readers.push_back({std::unique_ptr<RowReader>(reader), checkNeighbourQuietZones});
+	};
 	if (formats.testFlags(BarcodeFormat::EAN13 | BarcodeFormat::UPCA | BarcodeFormat::EAN8 | BarcodeFormat::UPCE))
-		_readers.emplace_back(new MultiUPCEANReader(options));
-	if (formats.testFlag(BarcodeFormat::Code39)) _readers.emplace_back(new Code39Reader(options));
-	if (formats.testFlag(BarcodeFormat::Code93)) _readers.emplace_back(new Code93Reader(options));
-	if (formats.testFlag(BarcodeFormat::Code128)) _readers.emplace_back(new Code128Reader(options));
-	if (formats.testFlag(BarcodeFormat::ITF)) _readers.emplace_back(new ITFReader(options));
-	if (formats.testFlag(BarcodeFormat::Codabar)) _readers.emplace_back(new CodabarReader(options));
-	if (formats.testFlag(BarcodeFormat::DataBar)) _readers.emplace_back(new DataBarReader(options));
-	if (formats.testFlag(BarcodeFormat::DataBarExpanded)) _readers.emplace_back(new DataBarExpandedReader(options));
-	if (formats.testFlag(BarcodeFormat::DataBarLimited)) _readers.emplace_back(new DataBarLimitedReader(options));
-	if (formats.testFlag(BarcodeFormat::DXFilmEdge)) _readers.emplace_back(new DXFilmEdgeReader(options));
+		add(new MultiUPCEANReader(options));
+	if (formats.testFlag(BarcodeFormat::Code39)) add(new Code39Reader(options));
+	if (formats.testFlag(BarcodeFormat::Code93)) add(new Code93Reader(options));
+	if (formats.testFlag(BarcodeFormat::Code128)) add(new Code128Reader(options));
+	if (formats.testFlag(BarcodeFormat::ITF)) add(new ITFReader(options), true);
+	if (formats.testFlag(BarcodeFormat::Codabar)) add(new CodabarReader(options));
+	if (formats.testFlag(BarcodeFormat::DataBar)) add(new DataBarReader(options));
+	if (formats.testFlag(BarcodeFormat::DataBarExpanded)) add(new DataBarExpandedReader(options));
+	if (formats.testFlag(BarcodeFormat::DataBarLimited)) add(new DataBarLimitedReader(options));
+	if (formats.testFlag(BarcodeFormat::DXFilmEdge)) add(new DXFilmEdgeReader(options));
 }
 
 Reader::~Reader() = default;
@@ -48,6 +52,7 @@ Reader::~Reader() = default;
 namespace {
 
 using Results = std::vector<Result>;
+using RowReaders = std::vector<Reader::RowReaderEntry>;
 
 // Widens the position of `dst`, a symbol already seen on other rows, by the row result `src`: its top or
 // bottom edge moves to the row of `src`, whichever is closer.
@@ -139,6 +144,8 @@ struct GreyLines {
 	bool getRow(int row, RunRow& bars) const
 	{
 		if (row < 0 || row >= count) return false;
+		// Runs are 16-bit: a line longer than 65535 / SCALE pixels could not be measured, so it is not sampled.
+		if (static_cast<int64_t>(samples) * SCALE > 65535) return false;
 		const PointF start = origin + (row + 0.5) * normal;
 		if (dir.x == 1 && dir.y == 0) {
 			measure.sampleRow(image, row);
@@ -198,10 +205,10 @@ int DarkUnits(const RunRow& row, int from, int to)
 // so a line that enters a tilted symbol through its top or bottom edge can yield a shorter, valid-looking
 // number. Its quiet zones are then white only on the line itself: a few modules above or below it the symbol
 // goes on. A real symbol keeps its quiet zones on the neighbouring lines, shifted by at most the tilt.
+// `pos` is the position of the row result `res` in line coordinates.
 template<typename Lines>
-bool QuietZonesHoldAround(const Lines& src, const Result& res, bool upsideDown, RunRow& tmp)
+bool QuietZonesHoldAround(const Lines& src, const Result& res, const CornerQuad& pos, bool upsideDown, RunRow& tmp)
 {
-	const auto& pos = res.position();
 	const int row = pos.topLeft().y, xStart = pos.topLeft().x, xStop = pos.topRight().x;
 	const int digits = static_cast<int>(res.bytes().size());
 	const double u = (xStop - xStart + 1) / (8.0 * digits + 8.5); // wide elements about 2.5 modules
@@ -221,8 +228,8 @@ bool QuietZonesHoldAround(const Lines& src, const Result& res, bool upsideDown, 
 }
 
 template<typename Lines>
-Results ScanLines(const std::vector<std::unique_ptr<RowReader>>& readers, const Lines& src, bool tryHarder, bool isPure,
-				  int maxSymbols, int minLineCount, bool returnErrors, int divisorOverride = 0)
+Results ScanLines(const RowReaders& readers, const Lines& src, bool tryHarder, bool isPure, int maxSymbols,
+				  int minLineCount, bool returnErrors, int divisorOverride = 0)
 {
 	Results res;
 	std::vector<std::unique_ptr<RowReader::DecodingState>> decodingState(readers.size());
@@ -268,14 +275,14 @@ Results ScanLines(const std::vector<std::unique_ptr<RowReader>>& readers, const 
 				// In a pure image only readers that have started a symbol look at further rows.
 				if (isPure && i != 0 && !decodingState[r]) continue;
 
+				const bool checkNeighbours = readers[r].checkNeighbourQuietZones && !isPure;
 				PatternView next(bars);
 				do {
-					Result result = readers[r]->decodePattern(rowNumber, next, decodingState[r]);
-					if ((result.isValid() || (returnErrors && result.error())) &&
-						(result.format() != BarcodeFormat::ITF || isPure ||
-						 QuietZonesHoldAround(src, result, upsideDown, neighbour))) {
+					Result result = readers[r].reader->decodePattern(rowNumber, next, decodingState[r]);
+					if (result.isValid() || (returnErrors && result.error())) {
 						IncrementLineCount(result);
-						auto points = result.position();
+						const CornerQuad linePos = result.position();
+						auto points = linePos;
 						for (auto& p : points) p = src.toImage(p, upsideDown);
 						result.setCorners(points);
 
@@ -283,7 +290,8 @@ Results ScanLines(const std::vector<std::unique_ptr<RowReader>>& readers, const 
 						if (other != res.end()) {
 							MergeRowPosition(*other, result, rotate);
 							IncrementLineCount(*other);
-						} else {
+						} else if (!checkNeighbours ||
+								   QuietZonesHoldAround(src, result, linePos, upsideDown, neighbour)) {
 							res.push_back(std::move(result));
 							if (minLineCount > 1 && rowStep > 1 && !isCheckRow) {
 								checkRows = {rowNumber - 1, rowNumber + 1};
@@ -323,18 +331,20 @@ out:
 	return res;
 }
 
-Results ScanRows(const std::vector<std::unique_ptr<RowReader>>& readers, const BinaryBitmap& image, bool tryHarder,
-				 bool rotate, bool isPure, int maxSymbols, int minLineCount, bool returnErrors)
+Results ScanRows(const RowReaders& readers, const BinaryBitmap& image, bool tryHarder, bool rotate, bool isPure,
+				 int maxSymbols, int minLineCount, bool returnErrors)
 {
 	return ScanLines(readers, BinarizedRows{image, rotate}, tryHarder, isPure, maxSymbols, minLineCount, returnErrors);
 }
 
 } // namespace
 
-Results Reader::scanGrey(const BinaryBitmap& image, int maxSymbols) const
+Results Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols) const
 {
-	// Further attempts on the grey image for images where the binarized rows gave nothing: the same rows
-	// measured with sub-pixel edges, then (when searching hard) lines at further angles.
+	// Further attempts on the grey image for bitmaps where no reader found anything: the same rows measured
+	// with sub-pixel edges, then (when searching hard) lines at further angles. It runs on every pyramid layer:
+	// on a reduced layer it still reads symbols under strong noise that the full-size grey rows miss.
+	// (Inverted bitmaps never reach the linear reader.)
 	const ImageView& lum = image.luminance();
 	const bool hard = _opts.searchHard(), pure = _opts.pureSymbol();
 	const int lines = _opts.requiredLineCount();
@@ -362,7 +372,6 @@ Result Reader::decode(const BinaryBitmap& image) const
 	if (result.empty() && _opts.scanRotated())
 		result = ScanRows(_readers, image, _opts.searchHard(), true, _opts.pureSymbol(), 1, _opts.requiredLineCount(),
 						  _opts.keepInvalid());
-	if (result.empty()) result = scanGrey(image, 1);
 	return result.empty() ? Result() : std::move(result.front());
 }
 
@@ -376,7 +385,6 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 							 _opts.keepInvalid());
 		resH.insert(resH.end(), std::make_move_iterator(resV.begin()), std::make_move_iterator(resV.end()));
 	}
-	if (resH.empty()) resH = scanGrey(image, maxSymbols);
 	return resH;
 }
 

@@ -49,11 +49,4 @@ BitMatrix RenderResult(const std::vector<bool>& code, int width, int height, int
 
 std::string CharToUtf8(wchar_t c) { return ToUtf8(std::wstring_view(&c, 1)); }
 
-std::wstring DecodeUtf8(const std::string& utf8)
-{
-	std::wstring res = FromUtf8(utf8);
-	if (ToUtf8(res) != utf8) throw std::invalid_argument("Unexpected charcode");
-	return res;
-}
-
 } // namespace Symbra::OneD::WriterHelper

@@ -4,6 +4,7 @@
 // into a scaled, centred bit matrix.
 
 #include "BitMatrix.h"
+#include "Utf.h"
 
 #include <string>
 #include <vector>
@@ -34,9 +35,6 @@ BitMatrix RenderResult(const std::vector<bool>& code, int width, int height, int
 /// The character as UTF-8, for error messages.
 std::string CharToUtf8(wchar_t c);
 
-/// UTF-8 text as code points; invalid UTF-8 throws "Unexpected charcode" instead of being cut short.
-std::wstring DecodeUtf8(const std::string& utf8);
-
 /// The quiet zone to draw: `quietZone` when it is not negative, else `defaultQuietZone`.
 inline int QuietZone(int quietZone, int defaultQuietZone) { return quietZone >= 0 ? quietZone : defaultQuietZone; }
 
@@ -60,7 +58,7 @@ public:
 	/// The UTF-8 form of `encode`; invalid UTF-8 throws "Unexpected charcode".
 	BitMatrix encode(const std::string& contents, int width, int height) const
 	{
-		return static_cast<const Derived&>(*this).encode(WriterHelper::DecodeUtf8(contents), width, height);
+		return static_cast<const Derived&>(*this).encode(FromUtf8Strict(contents), width, height);
 	}
 
 protected:

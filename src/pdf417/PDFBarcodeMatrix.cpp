@@ -17,10 +17,11 @@ std::vector<bool> BarcodeRow::getScaledRow(int scale) const
 	return res;
 }
 
-void BarcodeMatrix::init(int rows, int cols)
+void BarcodeMatrix::init(int rows, int cols, bool compact)
 {
-	_rows.assign(rows, BarcodeRow(17 * cols + 69));
 	_width = 17 * cols;
+	_rowWidth = _width + (compact ? 35 : 69);
+	_rows.assign(rows, BarcodeRow(_rowWidth));
 	_currentRow = -1;
 }
 

@@ -26,22 +26,27 @@ public:
 };
 
 /// The module rows of a symbol: 17 modules per codeword column plus the start pattern, both row
-/// indicators and the stop pattern (69 modules).
+/// indicators and the stop pattern (69 modules); a compact row has the start pattern, the left row
+/// indicator and a single closing bar (35 modules).
 class BarcodeMatrix {
 	std::vector<BarcodeRow> _rows;
-	int _width = 0; // 17 * columns
+	int _width = 0;    // 17 * columns
+	int _rowWidth = 0; // modules in each row
 	int _currentRow = -1;
 
 public:
 	BarcodeMatrix() = default;
 
-	/// `rows` white rows of 17 * cols + 69 modules each.
-	void init(int rows, int cols);
+	/// `rows` white rows of 17 * cols + 69 modules each, or 17 * cols + 35 when `compact`.
+	void init(int rows, int cols, bool compact = false);
 
 	/// Moves on to the next row and returns it.
 	BarcodeRow& startRow() { return _rows.at(++_currentRow); }
 
+	/// 17 * columns: the codeword columns only.
 	int width() const { return _width; }
+	/// The modules in each row, patterns and indicators included.
+	int rowWidth() const { return _rowWidth; }
 	int rowCount() const { return static_cast<int>(_rows.size()); }
 	const BarcodeRow& row(int r) const { return _rows.at(r); }
 

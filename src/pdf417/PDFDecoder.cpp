@@ -6,6 +6,7 @@
 #include "ECI.h"
 #include "ErrorMacros.h"
 #include "SBAlgorithms.h"
+#include "pdf417/PDFCodewords.h"
 #include "pdf417/PDFDecoderResultExtra.h"
 
 #include <array>
@@ -20,35 +21,11 @@ namespace Symbra::Pdf417 {
 
 namespace {
 
-enum : int {
-	TEXT_COMPACTION_MODE_LATCH = 900,
-	BYTE_COMPACTION_MODE_LATCH = 901,
-	NUMERIC_COMPACTION_MODE_LATCH = 902,
-	MODE_SHIFT_TO_BYTE_COMPACTION_MODE = 913,
-	LINKAGE_OTHER = 918,
-	LINKAGE_EANUCC = 920,
-	READER_INIT = 921,
-	MACRO_PDF417_TERMINATOR = 922,
-	BEGIN_MACRO_PDF417_OPTIONAL_FIELD = 923,
-	BYTE_COMPACTION_MODE_LATCH_6 = 924,
-	ECI_GENERAL_PURPOSE = 925,
-	ECI_USER_DEFINED = 926,
-	ECI_CHARSET = 927,
-	BEGIN_MACRO_PDF417_CONTROL_BLOCK = 928,
-};
-
 constexpr int MAX_NUMERIC_CODEWORDS = 15;
-
-// Text compaction sub-mode characters.
-constexpr std::array<char, 25> MIXED_CHARS = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '&', '\r', '\t',
-											  ',', ':', '#', '-', '.', '$', '/', '+', '%', '*', '=', '^'};
-constexpr std::array<char, 29> PUNCT_CHARS = {';', '<',  '>',  '@', '[', '\\', ']', '_', '`', '~',
-											  '!', '\r', '\t', ',', ':', '\n', '-', '.', '$', '/',
-											  '"', '|',  '*',  '(', ')', '?',  '{', '}', '\''};
 
 enum class Mode { Alpha, Lower, Mixed, Punct, AlphaShift, PunctShift };
 
-bool IsECI(int cw) { return cw >= ECI_GENERAL_PURPOSE && cw <= ECI_CHARSET; }
+bool IsECI(int cw) { return cw >= ECI_USER_DEFINED && cw <= ECI_CHARSET; }
 
 bool TerminatesCompaction(int cw)
 {
@@ -67,7 +44,7 @@ bool TerminatesCompaction(int cw)
 }
 
 /// Number of argument codewords of an ECI codeword.
-int EciArgumentCount(int cw) { return cw == ECI_USER_DEFINED ? 2 : 1; }
+int EciArgumentCount(int cw) { return cw == ECI_GENERAL_PURPOSE ? 2 : 1; }
 
 const std::array<BigInteger, 16>& POWERS_OF_900()
 {
@@ -89,9 +66,9 @@ int ApplyEci(const ARRAY& values, int cw, int pos, int limit, Content& content)
 	case ECI_CHARSET:
 		content.switchEncoding(static_cast<ECI>(values[pos]), true);
 		return pos + 1;
-	case ECI_GENERAL_PURPOSE:
-		return pos + 1;
 	case ECI_USER_DEFINED:
+		return pos + 1;
+	case ECI_GENERAL_PURPOSE:
 		return pos + 2;
 	default:
 		return pos;
@@ -455,8 +432,8 @@ DecoderResult Decode(const std::vector<int>& codewords)
 			case MACRO_PDF417_TERMINATOR:
 			case BEGIN_MACRO_PDF417_OPTIONAL_FIELD:
 				throw FormatError();
-			case ECI_GENERAL_PURPOSE:
 			case ECI_USER_DEFINED:
+			case ECI_GENERAL_PURPOSE:
 			case ECI_CHARSET:
 				i = ApplyEci(codewords, cw, i + 1, length, content);
 				break;

@@ -1,6 +1,7 @@
 #include "pdf417/PDFEncoder.h"
 
 #include "pdf417/PDFCodewordTable.h"
+#include "pdf417/PDFCodewords.h"
 #include "pdf417/PDFHighLevelEncoder.h"
 #include "pdf417/PDFModulusGF.h"
 
@@ -134,9 +135,16 @@ BarcodeMatrix Encoder::generateBarcodeLogic(const std::wstring& msg, int errorCo
 	Encoder checked;
 	checked.setDimensions(minCols, maxCols, minRows, maxRows);
 
+	const int k = 2 << errorCorrectionLevel;
+	// A data codeword stands for at most three characters (44 digits in 15 numeric codewords at best), so msg
+	// needs at least a third of its length in them. When even that leaves more codewords than the bounds have
+	// places, no column count can take them: refuse the text as the choice below would, without encoding it.
+	if (msg.size() <= HighLevelEncoder::MAX_MESSAGE_LENGTH &&
+		msg.size() / 3 + 1 + k > static_cast<size_t>(maxCols) * static_cast<size_t>(maxRows))
+		throw std::invalid_argument("Unable to fit message in columns");
+
 	const std::vector<int> data = HighLevelEncoder::EncodeHighLevel(msg, compaction, encoding);
 	const int n = static_cast<int>(data.size());
-	const int k = 2 << errorCorrectionLevel;
 	const int total = n + 1 + k;
 
 	// Columns and rows: the aspect ratio closest to 3 (ties to more columns). A symbol has at least 3 rows.
@@ -176,12 +184,12 @@ BarcodeMatrix Encoder::generateBarcodeLogic(const std::wstring& msg, int errorCo
 	codewords.reserve(cols * rows);
 	codewords.push_back(n + 1 + pad);
 	codewords.insert(codewords.end(), data.begin(), data.end());
-	codewords.insert(codewords.end(), pad, 900);
+	codewords.insert(codewords.end(), pad, TEXT_COMPACTION_MODE_LATCH); // padding
 	const std::vector<int> ec = ErrorCorrectionCodewords(codewords, errorCorrectionLevel);
 	codewords.insert(codewords.end(), ec.begin(), ec.end());
 
 	BarcodeMatrix matrix;
-	matrix.init(rows, cols);
+	matrix.init(rows, cols, compact);
 	for (int y = 0; y < rows; ++y) {
 		const int cluster = y % 3;
 		const int base = (y / 3) * 30;

@@ -3,6 +3,7 @@
 #include "BigInteger.h"
 #include "ECI.h"
 #include "TextEncoder.h"
+#include "pdf417/PDFCodewords.h"
 
 #include <array>
 #include <cstdint>
@@ -13,21 +14,8 @@ namespace Symbra::Pdf417 {
 
 namespace {
 
-constexpr int LATCH_TO_TEXT = 900;
-constexpr int LATCH_TO_BYTE_PADDED = 901;
-constexpr int LATCH_TO_NUMERIC = 902;
-constexpr int SHIFT_TO_BYTE = 913;
-constexpr int LATCH_TO_BYTE = 924;
-constexpr int ECI_USER_DEFINED = 925;
-constexpr int ECI_GENERAL_PURPOSE = 926;
-constexpr int ECI_CHARSET = 927;
-
 // Text compaction sub-mode values: 25 latches to Punct in Mixed, 26 is space, 27..29 latch or shift.
 constexpr int LL = 27, AS = 27, ML = 28, AL = 28, PS = 29, PAL = 29, PL = 25;
-
-// The characters of the Mixed and Punct sub-modes at their values (space is 26 in Mixed).
-constexpr std::string_view MIXED_CHARS = "0123456789&\r\t,:#-.$/+%*=^";
-constexpr std::string_view PUNCT_CHARS = ";<>@[\\]_`~!\r\t,:\n-.$/\"|*()?{}'";
 
 // Inverse of a sub-mode table: the value of each ASCII character, -1 when it is not in the table.
 constexpr std::array<int8_t, 128> Inverse(std::string_view chars, bool withSpace)
@@ -140,11 +128,11 @@ void EncodeBinary(const std::string& bytes, Mode startMode, std::vector<int>& ou
 {
 	const size_t count = bytes.size();
 	if (count == 1 && startMode == Mode::Text) {
-		out.push_back(SHIFT_TO_BYTE);
+		out.push_back(MODE_SHIFT_TO_BYTE_COMPACTION_MODE);
 		out.push_back(static_cast<uint8_t>(bytes[0]));
 		return;
 	}
-	out.push_back(count % 6 == 0 ? LATCH_TO_BYTE : LATCH_TO_BYTE_PADDED);
+	out.push_back(count % 6 == 0 ? BYTE_COMPACTION_MODE_LATCH_6 : BYTE_COMPACTION_MODE_LATCH);
 	size_t idx = 0;
 	for (; idx + 6 <= count; idx += 6) {
 		uint64_t t = 0;
@@ -247,7 +235,7 @@ void EncodeECI(CharacterSet encoding, std::vector<int>& out)
 std::vector<int> HighLevelEncoder::EncodeHighLevel(const std::wstring& msg, Compaction compaction,
 												   CharacterSet encoding)
 {
-	if (msg.size() > 1000000)
+	if (msg.size() > MAX_MESSAGE_LENGTH)
 		throw std::invalid_argument("Encoded message contains to many code words, message too big");
 
 	std::vector<int> out;
@@ -273,7 +261,7 @@ std::vector<int> HighLevelEncoder::EncodeHighLevel(const std::wstring& msg, Comp
 	case Compaction::Numeric:
 		for (wchar_t c : msg)
 			if (!IsDigit(c)) throw std::invalid_argument("Numeric compaction can only encode the digits 0..9");
-		out.push_back(LATCH_TO_NUMERIC);
+		out.push_back(NUMERIC_COMPACTION_MODE_LATCH);
 		EncodeNumeric(msg, 0, len, out);
 		return out;
 	case Compaction::Auto:
@@ -286,7 +274,7 @@ std::vector<int> HighLevelEncoder::EncodeHighLevel(const std::wstring& msg, Comp
 	while (p < len) {
 		const int n = DigitCount(msg, p, len - p);
 		if (n >= 13) {
-			out.push_back(LATCH_TO_NUMERIC);
+			out.push_back(NUMERIC_COMPACTION_MODE_LATCH);
 			EncodeNumeric(msg, p, n, out);
 			mode = Mode::Numeric;
 			submode = SubMode::Alpha;
@@ -296,7 +284,7 @@ std::vector<int> HighLevelEncoder::EncodeHighLevel(const std::wstring& msg, Comp
 		const int t = TextRun(msg, p);
 		if (t >= 5 || n == len) {
 			if (mode != Mode::Text) {
-				out.push_back(LATCH_TO_TEXT);
+				out.push_back(TEXT_COMPACTION_MODE_LATCH);
 				submode = SubMode::Alpha;
 			}
 			submode = EncodeText(msg, p, t, submode, out);

@@ -67,7 +67,7 @@ BitMatrix Writer::encode(const std::wstring& contents, int width, int height) co
 		encoder.generateBarcodeLogic(contents, _ecLevel < 0 ? DEFAULT_ERROR_CORRECTION_LEVEL : _ecLevel);
 
 	// Size of the symbol at one pixel per module, rows ROW_HEIGHT modules tall.
-	const int symbolWidth = matrix.width() + 69;
+	const int symbolWidth = matrix.rowWidth();
 	const int symbolHeight = matrix.rowCount() * ROW_HEIGHT;
 	const bool rotate = (symbolWidth < symbolHeight) != (width < height);
 	const int w = rotate ? symbolHeight : symbolWidth;
@@ -100,10 +100,7 @@ BitMatrix Writer::encode(const std::wstring& contents, int width, int height) co
 
 BitMatrix Writer::encode(const std::string& contents, int width, int height) const
 {
-	std::wstring wide = FromUtf8(contents);
-	// The UTF-8 decoder stops at the first invalid sequence; refuse instead of writing a shortened text.
-	if (ToUtf8(wide) != contents) throw std::invalid_argument("Unexpected charcode");
-	return encode(wide, width, height);
+	return encode(FromUtf8Strict(contents), width, height);
 }
 
 } // namespace Symbra::Pdf417

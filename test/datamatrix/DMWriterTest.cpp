@@ -410,6 +410,17 @@ TEST(DMWriterTest, Errors)
 	ExpectInvalidArgument([&] { Writer().setQuietZone(-1).encode(L"A", 0, 0); }, "Requested quiet zone is invalid");
 	ExpectInvalidArgument([&] { w.encode(std::wstring(3117, L'1'), 0, 0); },
 						  "Can't find a symbol arrangement that matches the message. Data codewords: 1559");
+	// Texts past what the largest symbol can hold are refused before they are encoded, with the codewords
+	// they need at least (two digits a codeword; a macro header and trailer in one).
+	ExpectInvalidArgument([&] { w.encode(std::wstring(100001, L'1'), 0, 0); },
+						  "Can't find a symbol arrangement that matches the message. Data codewords: 50001");
+	const std::wstring macroHead = L"[)>\x1E"
+								   L"05\x1D",
+					   macroTail = L"\x1E\x04";
+	EXPECT_EQ(Writer().setQuietZone(0).encode(macroHead + std::wstring(3114, L'1') + macroTail, 0, 0).width(), 144);
+	ExpectInvalidArgument([&] { w.encode(macroHead + std::wstring(3116, L'1') + macroTail, 0, 0); },
+						  "Can't find a symbol arrangement that matches the message. Data codewords: 1559");
+	EXPECT_EQ(Writer().setQuietZone(0).encode(std::wstring(3116, L'1'), 0, 0).width(), 144);
 	ExpectInvalidArgument([&] { Writer().setMinSize(30, 30).setMaxSize(20, 20).encode(L"A", 0, 0); },
 						  "Can't find a symbol arrangement that matches the message. Data codewords: 1");
 	ExpectInvalidArgument(

@@ -125,6 +125,26 @@ TEST(ODCode39ReaderTest, FullAsciiDecoding)
 	EXPECT_EQ(DecodeCode39AndCode93FullASCII("", "$%/+"), "");
 }
 
+// The writers' full-ASCII encoding is the exact inverse of the decoding, for both shift sets; the shift
+// characters themselves are written shifted.
+TEST(ODCode39ReaderTest, FullAsciiEncoding)
+{
+	for (const char* shifts : {"$%/+", "abcd"}) {
+		std::wstring all;
+		for (int c = 0; c < 128; ++c) all += static_cast<wchar_t>(c);
+		const auto encoded = EncodeCode39AndCode93FullASCII(all, shifts);
+		ASSERT_TRUE(encoded.has_value()) << shifts;
+		EXPECT_EQ(DecodeCode39AndCode93FullASCII(*encoded, shifts), std::string(all.begin(), all.end())) << shifts;
+		wchar_t bad = 0;
+		EXPECT_FALSE(EncodeCode39AndCode93FullASCII(L"AB\u00e9C", shifts, &bad).has_value());
+		EXPECT_EQ(bad, L'\u00e9');
+		EXPECT_FALSE(EncodeCode39AndCode93FullASCII(std::wstring(1, static_cast<wchar_t>(-1)), shifts).has_value());
+	}
+	EXPECT_EQ(EncodeCode39AndCode93FullASCII(std::wstring(L"a$*\x7f\0:9 ", 8), "$%/+"), "+A/D/J%T%U/Z9 ");
+	EXPECT_EQ(EncodeCode39AndCode93FullASCII(std::wstring(L"a$*\x7f\0:9 ", 8), "abcd"), "dA$cJbTbUcZ9 ");
+	EXPECT_EQ(EncodeCode39AndCode93FullASCII(L"", "abcd"), "");
+}
+
 TEST(ODCode39ReaderTest, QuietZonesAndGaps)
 {
 	struct Case {

@@ -77,6 +77,13 @@ TEST(ODCode93ReaderTest, PatternTable)
 
 TEST(ODCode93ReaderTest, ChecksAndFullAscii)
 {
+	// The shared check character (used by reader and writer): the two checks of "TEST93" are "+6".
+	EXPECT_EQ(Code93::CheckCharacter("TEST93", 20), '+');
+	EXPECT_EQ(Code93::CheckCharacter("TEST93+", 15), '6');
+	const std::string longer = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+	EXPECT_EQ(Code93::CheckCharacter(longer, 20), CheckCharacter(longer, 20));
+	EXPECT_EQ(Code93::CheckCharacter(longer, 15), CheckCharacter(longer, 15));
+
 	struct Case {
 		std::string symbolChars;
 		std::string bytes;

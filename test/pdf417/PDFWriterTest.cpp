@@ -201,6 +201,16 @@ TEST(PDFWriterTest, Capacity)
 	// Beyond 30 x 90 places the columns are found wanting first.
 	ExpectInvalidArgument([&] { e.generateBarcodeLogic(std::wstring(3000, L'7'), 8); },
 						  "Unable to fit message in columns");
+	// Texts that need more codewords than the bounds have places, however they are compacted, get the same
+	// answer without being encoded: at least one codeword for every three characters.
+	ExpectInvalidArgument([] { Encoder().generateBarcodeLogic(std::wstring(100000, L'7'), 2); },
+						  "Unable to fit message in columns");
+	ExpectInvalidArgument([&] { digits.generateBarcodeLogic(std::wstring(8200, L'7'), 0); },
+						  "Unable to fit message in columns");
+	Encoder tiny;
+	tiny.setDimensions(1, 1, 3, 5);
+	ExpectInvalidArgument([&] { tiny.generateBarcodeLogic(L"ABCDEFGHI", 0); }, "Unable to fit message in columns");
+	EXPECT_EQ(tiny.generateBarcodeLogic(L"A", 0).rowCount(), 5); // a byte shift and the byte
 
 	// Places beyond 928 are not used even when the data would leave them as padding: 911 + 1 + 2 codewords
 	// in 30 columns need 31 rows, 930 places.
@@ -265,6 +275,7 @@ TEST(PDFWriterTest, BarcodeMatrix)
 	BarcodeMatrix m;
 	m.init(2, 1); // 17 + 69 modules a row
 	EXPECT_EQ(m.width(), 17);
+	EXPECT_EQ(m.rowWidth(), 86);
 	BarcodeRow& first = m.startRow();
 	first.addBar(true, 2);
 	first.addBar(false, 1);
@@ -289,6 +300,7 @@ TEST(PDFWriterTest, WriterOutput)
 	const std::wstring text = L"PDF417 WRITER DEFAULTS";
 	const BarcodeMatrix m = Encoder().generateBarcodeLogic(text, 2);
 	const int w = m.width() + 69, h = 4 * m.rowCount();
+	ASSERT_EQ(m.rowWidth(), w);
 	ASSERT_GT(w, h);
 	const BitMatrix bits = Writer().encode(text, 0, 0);
 	EXPECT_EQ(bits.width(), w + 60);
@@ -314,13 +326,20 @@ TEST(PDFWriterTest, WriterOutput)
 	const Read r = ReadBack(Writer().encode(text, 2 * h, 2 * w));
 	EXPECT_EQ(r.bytes, "PDF417 WRITER DEFAULTS");
 
-	// Compact symbols: the right indicator and stop pattern replaced by a single bar.
+	// Compact symbols: the right indicator and stop pattern replaced by a single bar that ends the row, with
+	// no white modules after it beyond the margin.
 	const BitMatrix compact = Writer().setCompact(true).setMargin(0).encode(text, 0, 0);
-	EXPECT_EQ(compact.width(), w);
-	for (int y = 0; y < h; ++y) {
-		EXPECT_TRUE(compact.get(m.width() + 34, y));
-		for (int x = m.width() + 35; x < w; ++x) ASSERT_FALSE(compact.get(x, y));
-	}
+	EXPECT_EQ(compact.width(), m.width() + 35);
+	EXPECT_EQ(compact.height(), h);
+	for (int y = 0; y < h; ++y) EXPECT_TRUE(compact.get(m.width() + 34, y));
+	Encoder compactEncoder;
+	compactEncoder.compact = true;
+	const BarcodeMatrix cm = compactEncoder.generateBarcodeLogic(text, 2);
+	EXPECT_EQ(cm.rowWidth(), cm.width() + 35);
+	EXPECT_EQ(cm.row(0).bits().size(), static_cast<size_t>(cm.width() + 35));
+	const BitMatrix compactMargin = Writer().setCompact(true).setMargin(7).encode(text, 0, 0);
+	EXPECT_EQ(compactMargin.width(), cm.width() + 35 + 14);
+	EXPECT_EQ(ReadBack(compactMargin).bytes, "PDF417 WRITER DEFAULTS");
 
 	// The UTF-8 overload is the wide one on the decoded text; moves keep the settings.
 	Writer a;
