@@ -51,12 +51,18 @@ Result MultiFormatReader::read(const BinaryBitmap& image) const
 
 std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, int maxSymbols) const
 {
+	return readMultiple(image, maxSymbols, true);
+}
+
+std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, int maxSymbols,
+													bool furtherAttempts) const
+{
 	std::vector<Result> res;
 	if (maxSymbols <= 0) maxSymbols = std::numeric_limits<int>::max();
 	// The costlier further attempts run only when the bitmap gave nothing at all: a bitmap with a symbol
 	// found by one reader does not pay for another reader's last resort.
 	for (bool harder : {false, true}) {
-		if (harder && !res.empty()) break;
+		if (harder && (!furtherAttempts || !res.empty())) break;
 		for (const auto& reader : _readers) {
 			if (image.inverted() && !reader->canReadInverted) continue;
 			auto found = harder ? reader->decodeHarder(image, maxSymbols) : reader->decode(image, maxSymbols);

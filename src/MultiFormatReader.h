@@ -31,8 +31,12 @@ public:
 	Result read(const BinaryBitmap& image) const;
 
 	/// Up to `maxSymbols` symbols (0: no limit), sorted by their top-left corner: top to bottom, then
-	/// left to right.
+	/// left to right. When no reader finds anything, the costlier further attempts follow (the linear codes
+	/// measured on the grey image and, when searching hard, along lines at further angles).
 	std::vector<Result> readMultiple(const BinaryBitmap& image, int maxSymbols = 0) const;
+
+	/// As readMultiple(image, maxSymbols), with the further attempts only when `furtherAttempts` is true.
+	std::vector<Result> readMultiple(const BinaryBitmap& image, int maxSymbols, bool furtherAttempts) const;
 };
 
 } // namespace Symbra

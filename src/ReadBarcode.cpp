@@ -5,6 +5,7 @@
 #include "LumImagePyramid.h"
 #include "MultiFormatReader.h"
 #include "ThresholdBinarizer.h"
+#include "UnsharpMask.h"
 
 #include <algorithm>
 #include <climits>
@@ -114,15 +115,17 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 
 	std::vector<Result> res;
 	int left = options.maxSymbols() ? options.maxSymbols() : INT_MAX;
-	for (const auto& layer : pyramid.layers) {
+	// Reads one layer, upright and (when asked and `lastResort` is false) inverted, adding the symbols not found
+	// before; false once maxSymbols are found.
+	auto readLayer = [&](const ImageView& layer, bool lastResort) {
 		auto bitmap = CreateBitmap(options.binarizerKind(), layer);
-		if (!bitmap) break;
+		if (!bitmap) return false;
 		for (bool invert : {false, true}) {
 			if (invert) {
-				if (!options.scanInverted()) break;
+				if (!options.scanInverted() || lastResort) break;
 				bitmap->invert();
 			}
-			auto found = reader.readMultiple(*bitmap, left);
+			auto found = reader.readMultiple(*bitmap, left, !lastResort);
 			const size_t earlier = res.size(); // results of the passes before this one
 			for (auto& r : found) {
 				if (layer.width() != image.width()) r.setCorners(Scale(r.position(), image.width() / layer.width()));
@@ -144,9 +147,20 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 				res.push_back(std::move(r));
 				--left;
 			}
-			if (left <= 0) return res;
+			if (left <= 0) return false;
 		}
-	}
+		return true;
+	};
+
+	for (const auto& layer : pyramid.layers)
+		if (!readLayer(layer, false)) return res;
+
+	// Last resort when searching hard and nothing was found: the full-size image with its fine detail
+	// amplified. Strong blur fades single modules into their neighbours' grey, where the binarizer's local
+	// threshold no longer sees them; the unsharp mask brings them back. Only images without any find pay
+	// for it, about as much again as the first reading of the full-size layer: so this attempt leaves out the
+	// inverted bitmap and the grey-level linear scan, which add little here.
+	if (res.empty() && options.searchHard()) readLayer(UnsharpMasked(lum), true);
 	return res;
 }
 

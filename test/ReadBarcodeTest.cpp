@@ -3,10 +3,12 @@
 #include "Canvas.h"
 #include "Code128Runs.h"
 #include "MultiFormatReader.h"
+#include "MultiFormatWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <random>
 #include <stdexcept>
@@ -234,4 +236,46 @@ TEST(MultiFormatReaderTest, ReadAndReadMultiple)
 	// The linear reader does not run on inverted bitmaps.
 	bitmap->invert();
 	EXPECT_TRUE(reader.readMultiple(*bitmap).empty());
+}
+
+// Symbols at 3 pixels per module under a Gaussian blur of 1.5 pixels: their single modules fade into the grey
+// of their neighbours, and only the last attempt on the sharpened image reads them (with a fast search, which
+// leaves it out, they are not read).
+TEST(ReadBarcodeTest, StronglyBlurredSymbolsAreReadFromTheSharpenedImage)
+{
+	auto blurred = [](const BitMatrix& modules) {
+		const int module = 3, margin = 12;
+		Canvas g(modules.width() * module + 2 * margin, modules.height() * module + 2 * margin);
+		g.draw(modules, margin, margin, module);
+		// Separable Gaussian of standard deviation 1.5 pixels, the image's edge repeated.
+		const double sigma = 1.5;
+		const int k = 5;
+		std::vector<double> kernel(2 * k + 1), tmp(g.pixels.size());
+		double sum = 0;
+		for (int i = -k; i <= k; ++i) sum += kernel[i + k] = std::exp(-i * i / (2 * sigma * sigma));
+		for (auto& v : kernel) v /= sum;
+		for (int y = 0; y < g.height; ++y)
+			for (int x = 0; x < g.width; ++x) {
+				double v = 0;
+				for (int i = -k; i <= k; ++i) v += kernel[i + k] * g.at(std::clamp(x + i, 0, g.width - 1), y);
+				tmp[y * g.width + x] = v;
+			}
+		for (int y = 0; y < g.height; ++y)
+			for (int x = 0; x < g.width; ++x) {
+				double v = 0;
+				for (int i = -k; i <= k; ++i)
+					v += kernel[i + k] * tmp[std::clamp(y + i, 0, g.height - 1) * g.width + x];
+				g.at(x, y) = static_cast<uint8_t>(std::lround(v));
+			}
+		return g;
+	};
+	for (auto format : {BarcodeFormat::Aztec, BarcodeFormat::DataMatrix}) {
+		const std::string text = "BLURRED 0123456789";
+		const Canvas img = blurred(MultiFormatWriter(format).setMargin(0).encode(text, 0, 0));
+		const auto res = ReadBarcodes(img.view());
+		ASSERT_EQ(res.size(), 1u) << ToString(format);
+		EXPECT_EQ(res[0].text(), text);
+		EXPECT_EQ(res[0].format(), format);
+		EXPECT_TRUE(ReadBarcodes(img.view(), ReaderOptions().setSearchHard(false)).empty()) << ToString(format);
+	}
 }

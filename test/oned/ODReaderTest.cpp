@@ -1,7 +1,9 @@
 #include "oned/ODReader.h"
 
 #include "Code128Runs.h"
+#include "HybridBinarizer.h"
 #include "LinearRender.h"
+#include "MultiFormatReader.h"
 #include "ReadBarcode.h"
 #include "ThresholdBinarizer.h"
 #include "oned/ODUPCEANCommon.h"
@@ -314,4 +316,19 @@ TEST(ODReaderTest, AddOnReadOnSomeRowsGivesOneResult)
 			<< addOnShare;
 		EXPECT_EQ(Texts(img), std::vector<std::string>{"4006381333931"}) << addOnShare;
 	}
+}
+
+// The grey-level and angled lines are a further attempt: MultiFormatReader makes it when no reader found
+// anything in the bitmap, unless asked not to.
+TEST(ODReaderTest, GreyLinesAreAFurtherAttemptOfMultiFormatReader)
+{
+	const auto img = RenderLinear(Code128Modules("Symbra 128"), {.module = 2, .angle = 20, .height = 12});
+	const ReaderOptions opts;
+	const MultiFormatReader reader(opts);
+	const HybridBinarizer bitmap(img.view());
+	const auto found = reader.readMultiple(bitmap);
+	ASSERT_EQ(found.size(), 1u);
+	EXPECT_EQ(found[0].text(), "Symbra 128");
+	EXPECT_EQ(reader.read(bitmap).text(), "Symbra 128");
+	EXPECT_TRUE(reader.readMultiple(bitmap, 0, false).empty());
 }

@@ -1,0 +1,79 @@
+#include "UnsharpMask.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace Symbra {
+
+namespace {
+
+constexpr int RADIUS = 6; // three standard deviations
+constexpr int TAPS = 2 * RADIUS + 1;
+
+// Gaussian weights of standard deviation 2 in 1/256 units, summing to exactly 256 so that a 16-bit sum of 8-bit
+// samples never overflows (255 * 256 = 65280) and a flat area keeps its value.
+const std::array<uint16_t, TAPS>& Weights()
+{
+	static const auto weights = [] {
+		std::array<double, TAPS> g;
+		double sum = 0;
+		for (int i = 0; i < TAPS; ++i) sum += g[i] = std::exp(-(i - RADIUS) * (i - RADIUS) / 8.0);
+		std::array<uint16_t, TAPS> w;
+		int total = 0;
+		for (int i = 0; i < TAPS; ++i) total += w[i] = static_cast<uint16_t>(std::lround(g[i] / sum * 256));
+		w[RADIUS] = static_cast<uint16_t>(w[RADIUS] + 256 - total); // rounding rest to the centre
+		return w;
+	}();
+	return weights;
+}
+
+} // namespace
+
+LumImage UnsharpMasked(const ImageView& lum)
+{
+	const int width = lum.width(), height = lum.height();
+	const auto& w = Weights();
+
+	// Horizontal pass into `blurX`: each row padded by repeating its end pixels, then the weighted taps summed
+	// tap by tap over the whole row (a loop the compiler vectorises).
+	std::vector<uint8_t> blurX(static_cast<size_t>(width) * height);
+	std::vector<uint8_t> padded(width + 2 * RADIUS);
+	std::vector<uint16_t> acc(width);
+	for (int y = 0; y < height; ++y) {
+		for (int x = 0; x < width + 2 * RADIUS; ++x) padded[x] = *lum.data(std::clamp(x - RADIUS, 0, width - 1), y);
+		std::fill(acc.begin(), acc.end(), 0);
+		for (int i = 0; i < TAPS; ++i) {
+			const uint8_t* __restrict src = padded.data() + i;
+			uint16_t* __restrict dst = acc.data();
+			const uint16_t k = w[i];
+			for (int x = 0; x < width; ++x) dst[x] += k * src[x];
+		}
+		uint8_t* row = blurX.data() + static_cast<size_t>(y) * width;
+		for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>((acc[x] + 128) >> 8);
+	}
+
+	// Vertical pass over the rows of `blurX` (the image's first and last rows repeated past its ends), then the
+	// mask applied: out = in + 3 (in - blur) / 2.
+	LumImage out(width, height, false);
+	for (int y = 0; y < height; ++y) {
+		std::fill(acc.begin(), acc.end(), 0);
+		for (int i = 0; i < TAPS; ++i) {
+			const uint8_t* __restrict src =
+				blurX.data() + static_cast<size_t>(std::clamp(y + i - RADIUS, 0, height - 1)) * width;
+			uint16_t* __restrict dst = acc.data();
+			const uint16_t k = w[i];
+			for (int x = 0; x < width; ++x) dst[x] += k * src[x];
+		}
+		uint8_t* dst = out.data() + static_cast<size_t>(y) * width;
+		for (int x = 0; x < width; ++x) {
+			const int in = *lum.data(x, y), blur = (acc[x] + 128) >> 8;
+			dst[x] = static_cast<uint8_t>(std::clamp(in + (3 * (in - blur)) / 2, 0, 255));
+		}
+	}
+	return out;
+}
+
+} // namespace Symbra
