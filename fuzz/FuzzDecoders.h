@@ -299,13 +299,11 @@ inline std::string FuzzRowReaders(const uint8_t* data, size_t size)
 					// the caller only advances the view and extends it to the row end
 					if (next.count != 0 && (next.begin() < row.data() || next.begin() > row.data() + row.size()))
 						return "decodePattern left the view outside the row";
-					// Open finding: a DataBar result can end past the row (reproducer seeds/rowreaders/
-					// found-databar-position); the read driver keeps corners inside the image meanwhile.
-					if ((result.isValid() || result.error()) && result.format() != BarcodeFormat::DataBar) {
+					if (result.isValid() || result.error()) {
 						for (auto& p : result.position())
 							if (p.x < 0 || p.x > width || p.y < 0 || p.y >= rowCount)
-								return "result position outside the rows: " + std::to_string(p.x) + "," +
-									   std::to_string(p.y);
+								return "result position outside the rows: " + ToString(result.format()) + " " +
+									   std::to_string(p.x) + "," + std::to_string(p.y);
 						auto err = CheckRendering([&] {
 							for (auto mode : {TextMode::Decoded, TextMode::WithEci, TextMode::HumanReadable,
 											  TextMode::HexBytes, TextMode::EscapedControls})

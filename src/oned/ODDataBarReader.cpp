@@ -3,9 +3,11 @@
 #include "DecoderResult.h"
 #include "ODDataBarCommon.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -128,8 +130,14 @@ Pair ReadHalf(const PatternView& view, bool right)
 		right ? DecodeCharacter(view.window(0, 8), false, false) : DecodeCharacter(view.window(13, 8), false, true);
 	if (!outer.isValid() || !inner.isValid()) return {};
 
+	// The half is taken to reach two widths of its element 21 past that element (for a right half: the
+	// guard space, then where the guard bar and the quiet zone would be). Those pixels need not be in the
+	// row: the row may end in a narrow guard bar and a short quiet zone, or element 21 may be its final
+	// space, so the extent stops at the row's last pixel.
 	const int x = view.pixelsBefore();
-	return {outer, inner, finder, x - view[-1], x + view.total(HALF_SIZE) - 1 + 2 * view[21]};
+	const int rowWidth = x + std::accumulate(view.begin(), view.rowEnd, 0);
+	const int end = std::min(x + view.total(HALF_SIZE) - 1 + 2 * view[21], rowWidth - 1);
+	return {outer, inner, finder, x - view[-1], end};
 }
 
 // The check value of a left and a right half, from their finders, and whether their characters agree.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -158,5 +159,42 @@ TEST(ODDataBarReaderTest, HostileRowsAllReaders)
 			} while (view.count && ++calls < 1000);
 			EXPECT_LT(calls, 1000);
 		}
+	}
+}
+
+TEST(ODDataBarReaderTest, PositionStaysInsideRow)
+{
+	// A right half reaches two widths of its guard space past that space, where a full guard bar and quiet
+	// zone would be. Rows that end sooner (narrow guard bar, short or no quiet zone) bound the position.
+	struct Case {
+		int lead, guardBar, trail;
+	} const CASES[] = {{30, 3, 30}, {30, 1, 1}, {30, 1, 0}, {0, 1, 0}, {3, 2, 0}};
+	for (const auto& c : CASES) {
+		auto row = RowFromHex(OMNI_0123456789012, 3, 10);
+		row.front() = static_cast<uint16_t>(c.lead);
+		row[row.size() - 2] = static_cast<uint16_t>(c.guardBar);
+		row.back() = static_cast<uint16_t>(c.trail);
+		const int width = std::accumulate(row.begin(), row.end(), 0);
+		auto res = RowScan()(row);
+		ASSERT_TRUE(res.isValid()) << c.lead << " " << c.guardBar << " " << c.trail;
+		EXPECT_EQ(res.text(), "01234567890128");
+		for (auto& p : res.position()) {
+			EXPECT_GE(p.x, 0) << c.lead << " " << c.guardBar << " " << c.trail;
+			EXPECT_LT(p.x, width) << c.lead << " " << c.guardBar << " " << c.trail;
+		}
+	}
+
+	// The row of a fuzzing find (3-pixel modules, a 1-pixel guard bar and quiet zone), on one row of eight.
+	const RunRow found = {30, 3, 3, 3, 9, 3, 9, 3, 15, 3,  3, 9, 27, 3, 3, 9, 3, 9, 6, 9, 3, 3, 3, 3,
+						  6,  6, 3, 9, 3, 9, 6, 3, 3,  21, 9, 9, 9,  6, 3, 3, 6, 6, 6, 9, 3, 1, 1};
+	RowScan scan;
+	const RunRow empty = {0, 1, 313};
+	EXPECT_FALSE(scan(empty, 0).isValid());
+	auto res = scan(found, 1);
+	ASSERT_TRUE(res.isValid());
+	for (auto& p : res.position()) {
+		EXPECT_GE(p.x, 0);
+		EXPECT_LT(p.x, 314);
+		EXPECT_EQ(p.y, 1);
 	}
 }
