@@ -210,6 +210,43 @@ TEST(AZWriterTest, EciAndGs1)
 	EXPECT_EQ(r[0].text(TextMode::HumanReadable), "(01)12345678901231(10)ABC123(21)xyz");
 }
 
+// A GS in a text that is not GS1 is data, also where an FNC1 could stand (first, after a letter, after two
+// digits): it reads back in place, with the plain identifier. GS1 data keeps its FNC1 and separators.
+TEST(AZWriterTest, GroupSeparatorWhereFnc1MayStand)
+{
+	const std::string GS = "\x1D";
+	struct Case {
+		const char* what;
+		std::string text;
+		CharacterSet encoding;
+		bool gs1;
+		const char* identifier;
+	};
+	const Case cases[] = {
+		{"first", GS + "ABC", CharacterSet::ISO8859_1, false, "]z0"},
+		{"alone", GS, CharacterSet::ISO8859_1, false, "]z0"},
+		{"after a letter", "A" + GS + "B", CharacterSet::ISO8859_1, false, "]z0"},
+		{"after two digits", "12" + GS + "34", CharacterSet::ISO8859_1, false, "]z0"},
+		{"mid-text", "AB" + GS + "CD" + GS + GS + "12", CharacterSet::ISO8859_1, false, "]z0"},
+		{"first, after an ECI", GS + "ABC", CharacterSet::UTF8, false, "]z0"},
+		{"after two digits, after an ECI", "12" + GS + "34", CharacterSet::UTF8, false, "]z0"},
+		{"GS1", "0109521234543213", CharacterSet::ISO8859_1, true, "]z1"},
+		{"GS1 with a separator", "10AB12" + GS + "0109521234543213", CharacterSet::ISO8859_1, true, "]z1"},
+		{"GS1 with a separator after two digits", "10" + GS + "0109521234543213", CharacterSet::ISO8859_1, true, "]z1"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		const BitMatrix m = Aztec::Writer().setEncoding(c.encoding).setGs1(c.gs1).encode(c.text, 0, 0);
+		ExpectRoundTrip(m, c.text);
+		const auto r = ReadAll(m, View::Upright);
+		ASSERT_EQ(r.size(), 1u);
+		EXPECT_EQ(r[0].symbologyIdentifier(), c.identifier);
+		if (!c.gs1) {
+			EXPECT_EQ(r[0].text(TextMode::Decoded), c.text);
+		}
+	}
+}
+
 TEST(AZWriterTest, RuneAndOutputSize)
 {
 	const BitMatrix rune = Aztec::Writer().setLayers(255).encode("A", 0, 0);
