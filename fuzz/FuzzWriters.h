@@ -298,15 +298,23 @@ inline std::string FuzzAztecWriter(const uint8_t* data, size_t size)
 	if (!err.empty() || out.empty()) return err;
 
 	if (Gs1StartsWithSeparator(gs1, FromUtf8(text))) return {};
-	// Open finding: a rune holds one byte and no ECI, so a rune written with another character set does not
-	// read back as the same bytes; skipped until the writer refuses or maps that case.
-	if (layers == 255) return {};
 	const BitMatrix symbol = writer.setQuietZone(0).encode(FromUtf8(text), 0, 0);
 	const ReadBack rb = ReadMatrix(out, BarcodeFormat::Aztec);
 	if (!rb.error.empty()) return rb.error;
 	if (!rb.found) return "written Aztec symbol does not read back (" + MatrixSize(out) + ")";
 	std::string expect;
-	if (gs1 || !ExpectedBytes(text, encoding, expect)) expect = rb.bytes;
+	if (layers == 255) {
+		// A rune holds one byte value and no ECI or FNC1; it reads back as the value's three-digit number.
+		const bool plain =
+			encoding == CharacterSet::ISO8859_1 || encoding == CharacterSet::ASCII || encoding == CharacterSet::Unknown;
+		if (gs1 || !plain || !ExpectedBytes(text, encoding, expect) || expect.size() != 1)
+			return "Aztec::Writer wrote a rune that cannot hold the text";
+		const int value = static_cast<uint8_t>(expect[0]);
+		expect = {static_cast<char>('0' + value / 100), static_cast<char>('0' + value / 10 % 10),
+				  static_cast<char>('0' + value % 10)};
+	} else if (gs1 || !ExpectedBytes(text, encoding, expect)) {
+		expect = rb.bytes;
+	}
 	if (rb.bytes != expect) return "Aztec symbol reads back other bytes";
 	ByteReader errors(positions.data(), positions.size());
 	return AztecWithErrors(symbol, errors, errorCount, expect);

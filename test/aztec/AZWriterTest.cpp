@@ -257,6 +257,22 @@ TEST(AZWriterTest, RuneAndOutputSize)
 		EXPECT_EQ(r[0].text(), "065") << Name(view);
 	}
 
+	// A rune holds one byte value, read back as its number, in the character sets that need no ECI.
+	struct Rune {
+		std::wstring text;
+		CharacterSet encoding;
+		const char* number;
+	};
+	for (const auto& [text, encoding, number] :
+		 {Rune{std::wstring(1, L'\0'), CharacterSet::ISO8859_1, "000"}, Rune{L"\u00FF", CharacterSet::ISO8859_1, "255"},
+		  Rune{L"*", CharacterSet::Unknown, "042"}, Rune{L"~", CharacterSet::ASCII, "126"}}) {
+		SCOPED_TRACE(number);
+		const auto r = ReadAll(Aztec::Writer().setLayers(255).setEncoding(encoding).encode(text, 0, 0), View::Upright);
+		ASSERT_EQ(r.size(), 1u);
+		EXPECT_EQ(r[0].text(), number);
+		EXPECT_EQ(r[0].symbologyIdentifier(), "]zC");
+	}
+
 	// No quiet zone by default; scaled by whole modules to the requested size.
 	EXPECT_EQ(Aztec::Writer().encode("ABC", 0, 0).width(), 15);
 	EXPECT_EQ(Aztec::Writer().setQuietZone(2).encode("ABC", 0, 0).width(), 19);
@@ -290,4 +306,18 @@ TEST(AZWriterTest, RefusedInput)
 	ExpectInvalidArgument([] { Aztec::Writer().setEccPercent(150).encode("A", 0, 0); },
 						  "Illegal value for error correction percentage: 150");
 	ExpectInvalidArgument([] { Aztec::Writer().setLayers(255).encode("AB", 0, 0); }, "A rune holds exactly one byte");
+	// A rune has no room for an ECI or FLG(0): a character set that needs an ECI, or GS1, is refused rather
+	// than dropped, also where the text would be a single byte.
+	for (auto [text, encoding] : {std::pair{"A", CharacterSet::UTF8},
+								  {"\xC3\xA9", CharacterSet::UTF8},
+								  {"\xE2\x82\xAC", CharacterSet::Cp1252},
+								  {"A", CharacterSet::Shift_JIS},
+								  {"A", CharacterSet::UTF16BE},
+								  {"A", CharacterSet::BINARY}}) {
+		SCOPED_TRACE(ToString(encoding));
+		ExpectInvalidArgument([&] { Aztec::Writer().setLayers(255).setEncoding(encoding).encode(text, 0, 0); },
+							  "A rune holds no ECI: use the character set ISO-8859-1");
+	}
+	ExpectInvalidArgument([] { Aztec::Writer().setLayers(255).setGs1(true).encode("1", 0, 0); },
+						  "A rune holds no GS1 data");
 }
