@@ -41,7 +41,6 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace Symbra::Fuzz {
@@ -116,22 +115,6 @@ inline ReadBack ReadMatrix(const BitMatrix& m, BarcodeFormat format, bool code39
 inline bool Gs1StartsWithSeparator(bool gs1, const std::wstring& text)
 {
 	return gs1 && !text.empty() && text[0] == 0x1D;
-}
-
-// Open finding: an Aztec reader takes a GS byte where an FNC1 may stand (first, after one letter, after two
-// digits) as that FNC1, so such a text (not GS1) does not read back as written; skipped until the writer
-// escapes it or the reader tells them apart.
-template<typename Text>
-inline bool AztecGsWhereFnc1MayStand(const Text& text)
-{
-	auto at = [&](size_t i) {
-		return i < text.size()
-				   ? static_cast<uint32_t>(static_cast<std::make_unsigned_t<typename Text::value_type>>(text[i]))
-				   : 0u;
-	};
-	auto digit = [&](size_t i) { return at(i) >= '0' && at(i) <= '9'; };
-	auto letter = [&](size_t i) { return (at(i) >= 'A' && at(i) <= 'Z') || (at(i) >= 'a' && at(i) <= 'z'); };
-	return at(0) == 0x1D || (letter(0) && at(1) == 0x1D) || (digit(0) && digit(1) && at(2) == 0x1D);
 }
 
 inline std::string MatrixSize(const BitMatrix& m)
@@ -315,16 +298,23 @@ inline std::string FuzzAztecWriter(const uint8_t* data, size_t size)
 	if (!err.empty() || out.empty()) return err;
 
 	if (Gs1StartsWithSeparator(gs1, FromUtf8(text))) return {};
-	if (AztecGsWhereFnc1MayStand(text)) return {};
-	// Open finding: a rune holds one byte and no ECI, so a rune written with another character set does not
-	// read back as the same bytes; skipped until the writer refuses or maps that case.
-	if (layers == 255) return {};
 	const BitMatrix symbol = writer.setQuietZone(0).encode(FromUtf8(text), 0, 0);
 	const ReadBack rb = ReadMatrix(out, BarcodeFormat::Aztec);
 	if (!rb.error.empty()) return rb.error;
 	if (!rb.found) return "written Aztec symbol does not read back (" + MatrixSize(out) + ")";
 	std::string expect;
-	if (gs1 || !ExpectedBytes(text, encoding, expect)) expect = rb.bytes;
+	if (layers == 255) {
+		// A rune holds one byte value and no ECI or FNC1; it reads back as the value's three-digit number.
+		const bool plain =
+			encoding == CharacterSet::ISO8859_1 || encoding == CharacterSet::ASCII || encoding == CharacterSet::Unknown;
+		if (gs1 || !plain || !ExpectedBytes(text, encoding, expect) || expect.size() != 1)
+			return "Aztec::Writer wrote a rune that cannot hold the text";
+		const int value = static_cast<uint8_t>(expect[0]);
+		expect = {static_cast<char>('0' + value / 100), static_cast<char>('0' + value / 10 % 10),
+				  static_cast<char>('0' + value % 10)};
+	} else if (gs1 || !ExpectedBytes(text, encoding, expect)) {
+		expect = rb.bytes;
+	}
 	if (rb.bytes != expect) return "Aztec symbol reads back other bytes";
 	ByteReader errors(positions.data(), positions.size());
 	return AztecWithErrors(symbol, errors, errorCount, expect);
@@ -542,9 +532,6 @@ inline std::string FuzzMultiFormatWriter(const uint8_t* data, size_t size)
 	if (!err.empty() || out.empty()) return err;
 	if (linear) return CheckLinearReadBack(format, out, written);
 
-	// Open finding: an Aztec text starting with GS (not GS1) reads back without it and with stray bytes at
-	// the end (seed-less reproducer in the campaign notes); skipped until the writer or reader is fixed.
-	if (format == BarcodeFormat::Aztec && AztecGsWhereFnc1MayStand(written)) return {};
 	const ReadBack rb = ReadMatrix(out, format);
 	if (!rb.error.empty()) return rb.error;
 	if (!rb.found) return "written " + ToString(format) + " symbol does not read back (" + MatrixSize(out) + ")";

@@ -497,7 +497,7 @@ void WriterSeeds(const fs::path& seeds)
 	Write(seeds / "azwrite" / "compact-forced", Text({0, 23, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0}, "COMPACT 2"));
 	Write(seeds / "azwrite" / "gs1", Text({0, 33, 4, 0, 0, 0, 1, 2, 0, 1, 0, 1}, "0112345678901231\x1d"
 																				 "10ABC"));
-	Write(seeds / "azwrite" / "rune", Text({0, 33, 240, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "\x2a"));
+	Write(seeds / "azwrite" / "rune", Text({0, 33, 240, 1, 0, 0, 0, 0, 0, 0, 0, 0}, "\x2a"));
 	// PDF417: encoding, level, compaction, compact, dims, margin, width, height, wide, errors, positions
 	Write(seeds / "pdfwrite" / "text",
 		  Text({0, 4, 0, 0, 3, 32, 5, 32, 3, 0, 0, 0, 4, 1, 2, 3, 4}, "PDF417 writer seed"));

@@ -182,8 +182,10 @@ BitArray CorrectLayerBits(const DetectorResult& d, const BitArray& rawBits)
 	return res;
 }
 
-// Interprets the character-mode bit stream. Reading past the end throws std::out_of_range.
-void DecodeCharacters(const BitArray& stuffedFree, Content& content)
+// Interprets the character-mode bit stream. Reading past the end throws std::out_of_range. Each FLG(0)
+// appends a GS byte and its position goes to fnc1Positions: only there may a GS stand for an FNC1 in first or
+// second position; a GS written as a character (MIXED mode, binary shift) is data wherever it stands.
+void DecodeCharacters(const BitArray& stuffedFree, Content& content, std::vector<std::size_t>& fnc1Positions)
 {
 	BitArrayView bits(stuffedFree);
 	int mode = UPPER;
@@ -208,6 +210,7 @@ void DecodeCharacters(const BitArray& stuffedFree, Content& content)
 		} else if (entry == "FLGN") {
 			const int n = bits.readBits(3);
 			if (n == 0) {
+				fnc1Positions.push_back(content.bytes.size());
 				content.push_back(29); // FNC1
 			} else if (n <= 6) {
 				int value = 0;
@@ -228,12 +231,12 @@ void DecodeCharacters(const BitArray& stuffedFree, Content& content)
 }
 
 // A structured-append header (ML UL at the very start, then an optional " id " and two capital letters
-// for index and count) is taken out of the content into seq.
-void ParseStructuredAppend(const BitArray& stuffedFree, Content& content, SequenceInfo& seq)
+// for index and count) is taken out of the content into seq. Returns the number of bytes taken out.
+std::size_t ParseStructuredAppend(const BitArray& stuffedFree, Content& content, SequenceInfo& seq)
 {
-	if (stuffedFree.size() < 21) return;
+	if (stuffedFree.size() < 21) return 0;
 	BitArrayView bits(stuffedFree);
-	if (bits.readBits(5) != 29 || bits.readBits(5) != 29) return;
+	if (bits.readBits(5) != 29 || bits.readBits(5) != 29) return 0;
 
 	const auto& b = content.bytes;
 	std::size_t i = 0;
@@ -241,12 +244,12 @@ void ParseStructuredAppend(const BitArray& stuffedFree, Content& content, Sequen
 	if (!b.empty() && b[0] == ' ') {
 		std::size_t end = 1;
 		while (end < b.size() && b[end] != ' ') ++end;
-		if (end >= b.size()) return;
+		if (end >= b.size()) return 0;
 		id.assign(b.begin() + 1, b.begin() + end);
 		i = end + 1;
 	}
 	auto isCapital = [](uint8_t c) { return c >= 'A' && c <= 'Z'; };
-	if (i + 2 > b.size() || !isCapital(b[i]) || !isCapital(b[i + 1])) return;
+	if (i + 2 > b.size() || !isCapital(b[i]) || !isCapital(b[i + 1])) return 0;
 
 	const int index = b[i] - 'A';
 	int count = b[i + 1] - 'A' + 1;
@@ -255,6 +258,7 @@ void ParseStructuredAppend(const BitArray& stuffedFree, Content& content, Sequen
 	seq.segmentIndex = index;
 	seq.segmentCount = count;
 	seq.groupId = std::move(id);
+	return i + 2;
 }
 
 } // namespace
@@ -277,29 +281,41 @@ DecoderResult Decode(const DetectorResult& detectorResult)
 
 	Content content;
 	SequenceInfo seq;
+	std::vector<std::size_t> fnc1Positions;
+	std::size_t headerLength = 0;
 	try {
 		const BitArray bits = CorrectLayerBits(detectorResult, ExtractLayerBits(detectorResult));
-		DecodeCharacters(bits, content);
+		DecodeCharacters(bits, content, fnc1Positions);
 
 		if (content.empty()) return DecoderError(Error::Format, LINE_EMPTY, "Empty symbol content");
 
-		ParseStructuredAppend(bits, content, seq);
+		headerLength = ParseStructuredAppend(bits, content, seq);
 	} catch (const Error& e) {
 		return e;
 	} catch (const std::exception&) {
 		return DecoderError(Error::Format, LINE_FORMAT);
 	}
 
+	// An FNC1 first (GS1) or after a letter or two digits (application indicator) comes only from an FLG(0)
+	// at that place; it is taken out of the content and marked in the identifier.
+	auto fnc1At = [&](std::size_t pos) {
+		for (std::size_t p : fnc1Positions)
+			if (p >= headerLength && p - headerLength == pos) return true;
+		return false;
+	};
 	content.identifier = {'z', '0', 3};
 	const auto& b = content.bytes;
 	auto isDigit = [](uint8_t c) { return c >= '0' && c <= '9'; };
-	if (b.size() >= 2 && b[0] == 29) {
+	// where an FNC1 in second position stands: after one capital letter or after two digits (0: nowhere)
+	const std::size_t aimAt = b.size() >= 3 && b[0] >= 'A' && b[0] <= 'Z'       ? 1
+							  : b.size() >= 4 && isDigit(b[0]) && isDigit(b[1]) ? 2
+																				: 0;
+	if (b.size() >= 2 && fnc1At(0)) {
 		content.erase(0, 1);
 		content.identifier.modifier = '1';
 		content.identifier.aiKind = AiKind::GS1;
-	} else if ((b.size() >= 3 && b[0] >= 'A' && b[0] <= 'Z' && b[1] == 29) ||
-			   (b.size() >= 4 && isDigit(b[0]) && isDigit(b[1]) && b[2] == 29)) {
-		content.erase(b[1] == 29 ? 1 : 2, 1);
+	} else if (aimAt && fnc1At(aimAt)) {
+		content.erase(aimAt, 1);
 		content.identifier.modifier = '2';
 		content.identifier.aiKind = AiKind::AppIndicator;
 	}

@@ -211,7 +211,10 @@ EncodedAztec Encoder::Encode(const std::string& data, int eccPercent, int layers
 	if (eccPercent < 0 || eccPercent > 100)
 		throw std::invalid_argument("Illegal value for error correction percentage: " + std::to_string(eccPercent));
 	if (layers == RUNE_LAYERS) {
-		// A rune holds one 8-bit value; anything longer would be silently cut.
+		// A rune holds one 8-bit value and nothing else: an ECI or FLG(0) would be silently dropped, so the
+		// byte would read back without its character set or GS1 meaning, and a longer text would be cut.
+		if (eci >= 0) throw std::invalid_argument("A rune holds no ECI: use the character set ISO-8859-1");
+		if (gs1) throw std::invalid_argument("A rune holds no GS1 data");
 		if (data.size() != 1) throw std::invalid_argument("A rune holds exactly one byte");
 		return EncodeRune(static_cast<uint8_t>(data[0]));
 	}

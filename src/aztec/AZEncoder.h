@@ -23,8 +23,8 @@ public:
 
 	/// Encodes data (bytes) with at least eccPercent percent of the data bits (plus 11 bits) as error
 	/// correction. layers: 0 chooses the smallest symbol, 1..32 a full-range and -1..-4 a compact symbol of
-	/// that many layers, 255 a rune holding the single byte of data. gs1 starts the data with FLG(0); an eci
-	/// of 0..999999 starts it with that ECI designator (-1: none).
+	/// that many layers, 255 a rune holding the single byte of data (no ECI, no GS1). gs1 starts the data with
+	/// FLG(0); an eci of 0..999999 starts it with that ECI designator (-1: none).
 	/// Throws std::invalid_argument when the data is empty or does not fit, or for impossible settings.
 	static EncodedAztec Encode(const std::string& data, int eccPercent, int layers, int eci = -1, bool gs1 = false);
 };

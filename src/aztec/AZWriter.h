@@ -30,7 +30,8 @@ public:
 	}
 
 	/// 0 (default) chooses the smallest symbol; 1..32 forces a full-range symbol of that many layers,
-	/// -1..-4 a compact one, 255 a rune (the text must then be a single byte).
+	/// -1..-4 a compact one, 255 a rune. A rune holds one byte value (0..255), read back as its three-digit
+	/// number, and no ECI or GS1: its text must be a single byte in ISO8859_1, ASCII or Unknown, without GS1.
 	Writer& setLayers(int layers)
 	{
 		_layers = layers;

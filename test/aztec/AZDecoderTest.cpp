@@ -169,6 +169,45 @@ TEST(AZDecoderTest, FlgSwitchesEciAndMarksFnc1)
 	EXPECT_EQ(Text(r), "992");
 	EXPECT_EQ(r.content.identifier.modifier, '2');
 
+	// A GS written as a character (MIXED code 17, or inside a binary-shift run) is data wherever it stands,
+	// also first, after a letter or after two digits: only FLG(0) marks an FNC1.
+	constexpr int M_GS = 17;
+	const std::string GS = "\x1D";
+	struct Literal {
+		const char* what;
+		BitStream bits;
+		std::string bytes;
+	};
+	const Literal literals[] = {
+		{"first", BitStream().put(U_ML, 5).put(M_GS, 5).put(M_UL, 5).upper("ABC"), GS + "ABC"},
+		{"after a letter", BitStream().upper("A").put(U_ML, 5).put(M_GS, 5).put(M_UL, 5).upper("BC"), "A" + GS + "BC"},
+		{"after two digits",
+		 BitStream().put(U_DL, 5).put(3, 4).put(4, 4).put(D_UL, 4).put(U_ML, 5).put(M_GS, 5).put(M_UL, 5).upper("AB"),
+		 "12" + GS + "AB"},
+		{"binary shift, first", BitStream().put(U_BS, 5).put(1, 5).put(0x1D, 8).upper("AB"), GS + "AB"},
+		{"after a structured-append header",
+		 BitStream().put(U_ML, 5).put(M_UL, 5).upper("AB").put(U_ML, 5).put(M_GS, 5).put(M_UL, 5).upper("CD"),
+		 GS + "CD"},
+	};
+	for (const auto& l : literals) {
+		SCOPED_TRACE(l.what);
+		r = DecodeStream(l.bits);
+		ASSERT_TRUE(r.isValid()) << ToString(r.error);
+		EXPECT_EQ(std::string(r.content.bytes.begin(), r.content.bytes.end()), l.bytes);
+		EXPECT_EQ(r.content.identifier.aiKind, AiKind::None);
+		EXPECT_EQ(r.content.identifier.modifier, r.sequence.segmentIndex >= 0 ? '6' : '0');
+	}
+
+	// FLG(0) after a structured-append header is an FNC1 in first position: GS1, modifier 1 + 6
+	BitStream appended;
+	appended.put(U_ML, 5).put(M_UL, 5).upper("AB").put(U_PS, 5).put(0, 5).put(0, 3).put(U_DL, 5).put(3, 4).put(4, 4);
+	r = DecodeStream(appended);
+	ASSERT_TRUE(r.isValid()) << ToString(r.error);
+	EXPECT_EQ(Text(r), "12");
+	EXPECT_EQ(r.sequence.segmentCount, 2);
+	EXPECT_EQ(r.content.identifier.toString(), "]z7");
+	EXPECT_EQ(r.content.identifier.aiKind, AiKind::GS1);
+
 	// FLG(7) is ignored
 	BitStream seven;
 	seven.upper("A").put(U_PS, 5).put(0, 5).put(7, 3).upper("B");

@@ -797,14 +797,14 @@ TEST(AZEncoderTest, ReferenceGridReachesTheBorder)
 TEST(AZEncoderTest, RandomTextsDecodeToTheSameBytes)
 {
 	// Texts drawn from characters of every mode, the pair characters and bytes outside every mode, in runs of
-	// random length, so that all transitions between modes, shifts and binary runs occur. (The group separator
-	// is left out: readers take it as FNC1 after a leading letter or two digits and drop it.)
+	// random length, so that all transitions between modes, shifts and binary runs occur. The group separator
+	// among them is data wherever it stands, also first, after a letter or after two digits.
 	const std::string alphabet[] = {"ABCXYZ ",
 									"abcxyz ",
 									"0123456789",
 									".,: \r\n",
 									"!?#$()[]{}'\"",
-									"@\\^_`|~\x01\x1b\x1c\x7f",
+									"@\\^_`|~\x01\x1b\x1c\x1d\x7f",
 									std::string("\x00\x80\xC3\xE9\xFF", 5)};
 	std::mt19937 rng(13);
 	for (int n = 0; n < 300; ++n) {

@@ -210,6 +210,43 @@ TEST(AZWriterTest, EciAndGs1)
 	EXPECT_EQ(r[0].text(TextMode::HumanReadable), "(01)12345678901231(10)ABC123(21)xyz");
 }
 
+// A GS in a text that is not GS1 is data, also where an FNC1 could stand (first, after a letter, after two
+// digits): it reads back in place, with the plain identifier. GS1 data keeps its FNC1 and separators.
+TEST(AZWriterTest, GroupSeparatorWhereFnc1MayStand)
+{
+	const std::string GS = "\x1D";
+	struct Case {
+		const char* what;
+		std::string text;
+		CharacterSet encoding;
+		bool gs1;
+		const char* identifier;
+	};
+	const Case cases[] = {
+		{"first", GS + "ABC", CharacterSet::ISO8859_1, false, "]z0"},
+		{"alone", GS, CharacterSet::ISO8859_1, false, "]z0"},
+		{"after a letter", "A" + GS + "B", CharacterSet::ISO8859_1, false, "]z0"},
+		{"after two digits", "12" + GS + "34", CharacterSet::ISO8859_1, false, "]z0"},
+		{"mid-text", "AB" + GS + "CD" + GS + GS + "12", CharacterSet::ISO8859_1, false, "]z0"},
+		{"first, after an ECI", GS + "ABC", CharacterSet::UTF8, false, "]z0"},
+		{"after two digits, after an ECI", "12" + GS + "34", CharacterSet::UTF8, false, "]z0"},
+		{"GS1", "0109521234543213", CharacterSet::ISO8859_1, true, "]z1"},
+		{"GS1 with a separator", "10AB12" + GS + "0109521234543213", CharacterSet::ISO8859_1, true, "]z1"},
+		{"GS1 with a separator after two digits", "10" + GS + "0109521234543213", CharacterSet::ISO8859_1, true, "]z1"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		const BitMatrix m = Aztec::Writer().setEncoding(c.encoding).setGs1(c.gs1).encode(c.text, 0, 0);
+		ExpectRoundTrip(m, c.text);
+		const auto r = ReadAll(m, View::Upright);
+		ASSERT_EQ(r.size(), 1u);
+		EXPECT_EQ(r[0].symbologyIdentifier(), c.identifier);
+		if (!c.gs1) {
+			EXPECT_EQ(r[0].text(TextMode::Decoded), c.text);
+		}
+	}
+}
+
 TEST(AZWriterTest, RuneAndOutputSize)
 {
 	const BitMatrix rune = Aztec::Writer().setLayers(255).encode("A", 0, 0);
@@ -218,6 +255,22 @@ TEST(AZWriterTest, RuneAndOutputSize)
 		const auto r = ReadAll(rune, view);
 		ASSERT_EQ(r.size(), 1u) << Name(view);
 		EXPECT_EQ(r[0].text(), "065") << Name(view);
+	}
+
+	// A rune holds one byte value, read back as its number, in the character sets that need no ECI.
+	struct Rune {
+		std::wstring text;
+		CharacterSet encoding;
+		const char* number;
+	};
+	for (const auto& [text, encoding, number] :
+		 {Rune{std::wstring(1, L'\0'), CharacterSet::ISO8859_1, "000"}, Rune{L"\u00FF", CharacterSet::ISO8859_1, "255"},
+		  Rune{L"*", CharacterSet::Unknown, "042"}, Rune{L"~", CharacterSet::ASCII, "126"}}) {
+		SCOPED_TRACE(number);
+		const auto r = ReadAll(Aztec::Writer().setLayers(255).setEncoding(encoding).encode(text, 0, 0), View::Upright);
+		ASSERT_EQ(r.size(), 1u);
+		EXPECT_EQ(r[0].text(), number);
+		EXPECT_EQ(r[0].symbologyIdentifier(), "]zC");
 	}
 
 	// No quiet zone by default; scaled by whole modules to the requested size.
@@ -253,4 +306,18 @@ TEST(AZWriterTest, RefusedInput)
 	ExpectInvalidArgument([] { Aztec::Writer().setEccPercent(150).encode("A", 0, 0); },
 						  "Illegal value for error correction percentage: 150");
 	ExpectInvalidArgument([] { Aztec::Writer().setLayers(255).encode("AB", 0, 0); }, "A rune holds exactly one byte");
+	// A rune has no room for an ECI or FLG(0): a character set that needs an ECI, or GS1, is refused rather
+	// than dropped, also where the text would be a single byte.
+	for (auto [text, encoding] : {std::pair{"A", CharacterSet::UTF8},
+								  {"\xC3\xA9", CharacterSet::UTF8},
+								  {"\xE2\x82\xAC", CharacterSet::Cp1252},
+								  {"A", CharacterSet::Shift_JIS},
+								  {"A", CharacterSet::UTF16BE},
+								  {"A", CharacterSet::BINARY}}) {
+		SCOPED_TRACE(ToString(encoding));
+		ExpectInvalidArgument([&] { Aztec::Writer().setLayers(255).setEncoding(encoding).encode(text, 0, 0); },
+							  "A rune holds no ECI: use the character set ISO-8859-1");
+	}
+	ExpectInvalidArgument([] { Aztec::Writer().setLayers(255).setGs1(true).encode("1", 0, 0); },
+						  "A rune holds no GS1 data");
 }
