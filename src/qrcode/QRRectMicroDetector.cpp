@@ -192,15 +192,25 @@ DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, b
 	}
 	if (s) {
 		if (auto sq = FindConcentricPatternCorners(image, *s, fp.extent / 2, 1)) {
-			const PointF sqCenter = CenterOf(*sq), quadCenter = CenterOf(*fpQuad);
-			auto quad = *fpQuad;
-			int far = 0, near = 0;
-			for (int i = 1; i < 4; ++i) {
-				if (distance(quad[i], sqCenter) > distance(quad[far], sqCenter)) far = i;
-				if (distance((*sq)[i], quadCenter) < distance((*sq)[near], quadCenter)) near = i;
+			// The finder's corners are ordered by the rotation its format information was read in (corner 0
+			// at the symbol's top-left). The sub-finder's are turned to point the same ways from its centre.
+			// (Picking the corners nearest to and farthest from the other pattern instead is a guess at a
+			// tie for symbols 7 modules high: there the two patterns' centres are one module apart vertically,
+			// and a small tilt of a long symbol changes which corner is nearer.)
+			const auto& quad = bestQuad;
+			const PointF sqCenter = CenterOf(*sq), quadCenter = CenterOf(quad);
+			int turn = 0;
+			double bestFit = -4;
+			for (int k = 0; k < 4; ++k) {
+				double fit = 0;
+				for (int i = 0; i < 4; ++i)
+					fit += dot(normalized((*sq)[(i + k) % 4] - sqCenter), normalized(quad[i] - quadCenter));
+				if (fit > bestFit) {
+					bestFit = fit;
+					turn = k;
+				}
 			}
-			quad = RotatedCorners(quad, far);
-			const auto sub = RotatedCorners(*sq, near);
+			const auto sub = RotatedCorners(*sq, turn);
 
 			auto line = [](PointF a, PointF b) { return RegressionLine(a, b); };
 			PerspectiveTransform mod2Pix;

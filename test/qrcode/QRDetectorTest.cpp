@@ -238,6 +238,50 @@ TEST(QRDetectorTest, SingleFinderSymbolsAtSmallModulesAnyAngleAndInPerspective)
 	}
 }
 
+TEST(QRDetectorTest, SeveralLongRMQRSymbolsTurnedSlightly)
+{
+	// Long rMQR symbols stacked in one picture, turned by a few degrees. The 7-module-high one has its finder
+	// and sub-finder centres one module apart vertically, so telling the sub-finder's corners apart must not
+	// depend on which of them lies nearer to the finder (zint 2.11 --dump, as above).
+	struct Symbol {
+		const char* text;
+		int width;
+		std::vector<std::string> rows;
+	};
+	const Symbol SYMBOLS[] = {
+		{"R7 AB",
+		 43,
+		 {"FEAAAEAAAAE", "8259FB6618A", "BABFCE575FE", "BA6CFA34A22", "BA383FD2B2A", "82E30B8C5A2", "FEAAAEAAABE"}},
+		{"9x99 rMQR",
+		 99,
+		 {"FEAAABAAAAAAEAAAAABAAAAAE", "82A8E69A6827BA7F71AEBD8EA", "BAD6FBA9C895E0AE877C740BE",
+		  "BA7D60E83CD73BD58C8D43E60", "BABD59B3C54DC05CB9F5DD73E", "82EF02EA9664B7E7C348A8222",
+		  "FE5CC3EB43B3EECAD338CCE2A", "00736681B798ABD4F26B11BA2", "EAAAABAAAAAAEAAAAABAAAABE"}},
+		{"rMQR 11x43",
+		 43,
+		 {"FEAAAEAAAAE", "8209EBE2A42", "BA553E5A1EE", "BA8A4835F14", "BA59F6DBA7E", "822A218A928", "FEDDD78B43E",
+		  "0062E3DFFE2", "FC144F23BEA", "B65B1AFB022", "EAAAAEAAABE"}},
+	};
+	for (double degrees : {-6.0, -3.0, 3.0, 5.7, 8.0}) {
+		SCOPED_TRACE(std::to_string(degrees) + " degrees");
+		const double scale = 4;
+		Canvas img(560, 120 * 3);
+		for (int i = 0; i < 3; ++i) {
+			const auto& [text, width, rows] = SYMBOLS[i];
+			BitMatrix modules(width, static_cast<int>(rows.size()));
+			for (int y = 0; y < modules.height(); ++y)
+				for (int x = 0; x < width; ++x)
+					modules.set(x, y, (std::stoi(rows[y].substr(x / 4, 1), nullptr, 16) >> (3 - x % 4)) & 1);
+			img.drawTurned(modules, img.width / 2.0, 60 + 120 * i, scale, degrees);
+		}
+		auto results = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::rMQRCode));
+		std::vector<std::string> texts;
+		for (const auto& r : results) texts.push_back(r.text());
+		std::sort(texts.begin(), texts.end());
+		EXPECT_EQ(texts, (std::vector<std::string>{"9x99 rMQR", "R7 AB", "rMQR 11x43"}));
+	}
+}
+
 TEST(QRDetectorTest, PureSymbols)
 {
 	const auto modules = QRModules(TEXT);
