@@ -97,11 +97,38 @@ std::optional<GuardLocation> FindGuardInRow(const BitMatrix& matrix, int column,
 	return std::nullopt;
 }
 
+/// The guard `pattern` on the rows from `row` in steps of `dir` (1 down, -1 up) while they continue the guard
+/// found at `loc`: each row's guard lies within MAX_PATTERN_DRIFT pixels of the previous one (a guard moving
+/// further is something else), and at most SKIPPED_ROW_COUNT_MAX + 1 rows in a row may miss it. Stops before
+/// `endRow`. Updates `loc` to the last row's guard and returns that row.
+template<size_t N>
+int FollowGuard(const BitMatrix& matrix, GuardLocation& loc, int row, int dir, int endRow,
+				const std::array<int, N>& pattern)
+{
+	int lastRow = row;
+	int skippedRowCount = 0;
+	for (row += dir; row != endRow; row += dir) {
+		auto next = FindGuardInRow(matrix, loc.start, row, matrix.width(), pattern);
+		if (next && std::abs(loc.start - next->start) < MAX_PATTERN_DRIFT &&
+			std::abs(loc.end - next->end) < MAX_PATTERN_DRIFT) {
+			loc = *next;
+			lastRow = row;
+			skippedRowCount = 0;
+		} else if (skippedRowCount > SKIPPED_ROW_COUNT_MAX) {
+			break;
+		} else {
+			++skippedRowCount;
+		}
+	}
+	return lastRow;
+}
+
 /// The guard's start and end on the first and on the last row it is seen on, following it down from the first
-/// row at or below `startRow` on which it is found. All missing when it spans fewer than BARCODE_MIN_HEIGHT rows.
+/// row at or below `startRow` on which it is found, and up to `topRow` at most. All missing when it spans fewer
+/// than BARCODE_MIN_HEIGHT rows.
 template<size_t N>
 std::array<Nullable<ResultPoint>, 4> TrackGuardRows(const BitMatrix& matrix, int startRow, int startColumn,
-													const std::array<int, N>& pattern)
+													const std::array<int, N>& pattern, int topRow)
 {
 	std::array<Nullable<ResultPoint>, 4> result;
 	const int height = matrix.height();
@@ -123,28 +150,17 @@ std::array<Nullable<ResultPoint>, 4> TrackGuardRows(const BitMatrix& matrix, int
 		loc = previous;
 		--firstRow;
 	}
-	result[0] = ResultPoint(loc->start, firstRow);
-	result[1] = ResultPoint(loc->end, firstRow);
+	// A tilted symbol's far guard can start well above the row the search began on.
+	GuardLocation top = *loc;
+	const int foundRow = firstRow;
+	if (topRow < firstRow) firstRow = FollowGuard(matrix, top, firstRow, -1, std::max(topRow, 0) - 1, pattern);
+	result[0] = ResultPoint(top.start, firstRow);
+	result[1] = ResultPoint(top.end, firstRow);
 
-	GuardLocation previous = *loc;
-	int lastRow = firstRow;
-	int skippedRowCount = 0;
-	for (int row = firstRow + 1; row < height; ++row) {
-		auto next = FindGuardInRow(matrix, previous.start, row, width, pattern);
-		// A guard moving too far from one row to the next is something else.
-		if (next && std::abs(previous.start - next->start) < MAX_PATTERN_DRIFT &&
-			std::abs(previous.end - next->end) < MAX_PATTERN_DRIFT) {
-			previous = *next;
-			lastRow = row;
-			skippedRowCount = 0;
-		} else if (skippedRowCount > SKIPPED_ROW_COUNT_MAX) {
-			break;
-		} else {
-			++skippedRowCount;
-		}
-	}
-	result[2] = ResultPoint(previous.start, lastRow);
-	result[3] = ResultPoint(previous.end, lastRow);
+	GuardLocation bottom = *loc;
+	const int lastRow = FollowGuard(matrix, bottom, foundRow, 1, height, pattern);
+	result[2] = ResultPoint(bottom.start, lastRow);
+	result[3] = ResultPoint(bottom.end, lastRow);
 	if (lastRow - firstRow < BARCODE_MIN_HEIGHT) result = {};
 	return result;
 }
@@ -172,14 +188,18 @@ std::vector<Detector::Corners> FindSymbolCorners(const BitMatrix& matrix, bool m
 	bool foundBarcodeInRow = false;
 	while (row < matrix.height()) {
 		Detector::Corners vertices;
-		auto start = TrackGuardRows(matrix, row, column, START_PATTERN);
+		auto start = TrackGuardRows(matrix, row, column, START_PATTERN, row + 1);
 		vertices[0] = start[0];
 		vertices[4] = start[1];
 		vertices[1] = start[2];
 		vertices[5] = start[3];
 		if (vertices[4]) {
-			auto stop = TrackGuardRows(matrix, static_cast<int>(vertices[4]->y), static_cast<int>(vertices[4]->x),
-									   STOP_PATTERN);
+			// Turned by a small angle, the stop guard's top lies above or below the start guard's by up to
+			// about the symbol's height (StopGuardFitsStartGuard checks the result).
+			const int startTop = static_cast<int>(vertices[4]->y);
+			const int symbolHeight = start[2] ? static_cast<int>(start[2]->y) - startTop : 0;
+			auto stop = TrackGuardRows(matrix, startTop, static_cast<int>(vertices[4]->x), STOP_PATTERN,
+									   std::max(row, startTop - symbolHeight));
 			if (StopGuardFitsStartGuard(start, stop)) {
 				vertices[6] = stop[0];
 				vertices[2] = stop[1];

@@ -158,6 +158,28 @@ TEST(PDFReaderTest, SeveralSymbols)
 	EXPECT_EQ(res2[1].text(), LettersText(40));
 }
 
+TEST(PDFReaderTest, WideSymbolsTurnedSlightly)
+{
+	// Wide symbols stacked one above the other, turned by a few degrees at small modules. Turned so that the
+	// right side is higher, a stop guard begins well above its start guard's top row: it is followed upwards
+	// from where the search meets it, not cut off at the start guard's top.
+	const auto a = Modules(MakeSymbol(Letters(120), 10));
+	const auto b = Modules(MakeSymbol(Letters(100), 9));
+	const double scale = 2.5;
+	for (double degrees : {-6.0, -3.0, 4.0, 6.0}) {
+		SCOPED_TRACE(std::to_string(degrees) + " degrees");
+		Canvas img(static_cast<int>(a.width() * scale) + 120,
+				   static_cast<int>((a.height() + b.height()) * scale) + 260);
+		img.drawTurned(a, img.width / 2.0, 80 + a.height() * scale / 2, scale, degrees);
+		img.drawTurned(b, img.width / 2.0 + 20, img.height - 80 - b.height() * scale / 2, scale, degrees);
+		auto res = Read(img);
+		std::vector<std::string> texts;
+		for (const auto& r : res) texts.push_back(r.text());
+		std::sort(texts.begin(), texts.end());
+		EXPECT_EQ(texts, (std::vector<std::string>{LettersText(100), LettersText(120)}));
+	}
+}
+
 TEST(PDFReaderTest, MacroSymbol)
 {
 	// Segment 1 of 3, file id 17, in a macro block after the text.
