@@ -336,22 +336,45 @@ DetectorResult Refit(const BitMatrix& image, const DetectorResult& d)
 	const double moduleSize = (distance(corners[0], corners[1]) + distance(corners[0], corners[3])) / (2 * dim);
 	if (!(moduleSize > 0)) return {};
 
+	// The first grid extrapolates the bullseye's square (6 or 10 modules wide) to the whole symbol, so its
+	// error at the sides grows with the symbol's size: with three quarters of a module of error at the
+	// square's corners (small modules blur the bullseye's rings), about dim / 8 modules for compact symbols.
+	// The rays start that far outside the predicted sides (at least 2, at most 4 modules), and a fitted corner
+	// further than that from the first grid's comes from a side fitted to something else.
+	const double square = d.compactForm ? 6 : 10;
+	const double out = std::clamp(0.75 * dim / square, 2.0, 4.0);
+
 	// The outermost layer holds data, about half of its modules dark: rays from the quiet zone meet them on
 	// every side of the symbol. (Without a light margin around the symbol the rays start on dark pixels and
 	// nothing is fitted.)
-	constexpr double OUT = 2;
 	const double w = dim;
-	const auto top = FitSide(image, mod2Pix, {0.5, 0}, {w - 0.5, 0}, {0, 1}, OUT, moduleSize);
-	const auto right = FitSide(image, mod2Pix, {w, 0.5}, {w, w - 0.5}, {-1, 0}, OUT, moduleSize);
-	const auto bottom = FitSide(image, mod2Pix, {0.5, w}, {w - 0.5, w}, {0, -1}, OUT, moduleSize);
-	const auto left = FitSide(image, mod2Pix, {0, 0.5}, {0, w - 0.5}, {1, 0}, OUT, moduleSize);
-	if (!top || !right || !bottom || !left) return {};
+	std::array<std::optional<RegressionLine>, 4> sides = {
+		FitSide(image, mod2Pix, {0.5, 0}, {w - 0.5, 0}, {0, 1}, out, moduleSize),
+		FitSide(image, mod2Pix, {w, 0.5}, {w, w - 0.5}, {-1, 0}, out, moduleSize),
+		FitSide(image, mod2Pix, {0.5, w}, {w - 0.5, w}, {0, -1}, out, moduleSize),
+		FitSide(image, mod2Pix, {0, 0.5}, {0, w - 0.5}, {1, 0}, out, moduleSize)};
+	// A side whose outermost modules are mostly light gives too few hits. The symbol is square: such a side
+	// is rebuilt from the other three, its corners as far along the neighbouring sides from the opposite
+	// side's corners as these lie apart.
+	const int missing = static_cast<int>(std::count(sides.begin(), sides.end(), std::nullopt));
+	if (missing > 1) return {};
+	if (missing == 1) {
+		static constexpr PointF SIDE_MIDDLES[] = {{0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}};
+		const int i = static_cast<int>(std::find(sides.begin(), sides.end(), std::nullopt) - sides.begin());
+		const auto &opposite = *sides[(i + 2) % 4], &a = *sides[(i + 1) % 4], &b = *sides[(i + 3) % 4];
+		const PointF target = mod2Pix(w * SIDE_MIDDLES[i]);
+		const PointF ca = Intersect(a, opposite), cb = Intersect(b, opposite);
+		const double length = distance(ca, cb);
+		const PointF na = ca + length * AlongLine(a, target - ca), nb = cb + length * AlongLine(b, target - cb);
+		if (!(distance(na, nb) > 0)) return {};
+		sides[i] = RegressionLine(na, nb);
+	}
+	const auto &top = sides[0], &right = sides[1], &bottom = sides[2], &left = sides[3];
 	const QuadrilateralF fitted(Intersect(*left, *top), Intersect(*top, *right), Intersect(*right, *bottom),
 								Intersect(*bottom, *left));
-	// A refinement only: a corner more than two modules from the first grid's comes from a side fitted to
-	// something else.
+	const double tolerance = out * moduleSize;
 	for (int i = 0; i < 4; ++i)
-		if (!(distance(fitted[i], corners[i]) < 2 * moduleSize)) return {};
+		if (!(distance(fitted[i], corners[i]) < tolerance)) return {};
 	const PerspectiveTransform refitted(RectangleQuad(dim, dim), fitted);
 	if (!refitted.isValid()) return {};
 	auto grid = SampleGrid(image, dim, dim, refitted);

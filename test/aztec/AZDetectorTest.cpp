@@ -8,6 +8,8 @@
 #include "AZTestSymbol.h"
 #include "BitMatrix.h"
 #include "Canvas.h"
+#include "GridSampler.h"
+#include "PerspectiveTransform.h"
 #include "ReadBarcode.h"
 #include "aztec/AZDecoder.h"
 #include "aztec/AZWriter.h"
@@ -374,6 +376,44 @@ TEST(AZDetectorTest, SeveralSymbolsInOneImage)
 
 	auto one = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::Aztec).setMaxSymbols(1));
 	EXPECT_EQ(one.size(), 1u);
+}
+
+TEST(AZDetectorTest, RefitFarFromTheBullseyeGrid)
+{
+	// At small modules the bullseye's square can come out turned by several degrees, and the grid extrapolated
+	// from it misses the corners of a 27-module symbol by more than two modules. The grid fitted to the
+	// outer sides must still replace it: the first grid here is the true one turned by 7 degrees about the
+	// centre. With the outermost column mostly light (its dark modules lost to error correction) the left side
+	// gives too few hits for a line and is rebuilt from the other three.
+	const std::string text = "Refit far grid";
+	const auto modules = Writer().setQuietZone(0).setLayers(-4).encode(text, 0, 0);
+	ASSERT_EQ(modules.width(), 27);
+	for (bool lightLeftColumn : {false, true}) {
+		auto drawn = modules.copy();
+		if (lightLeftColumn)
+			for (int y = 0; y < drawn.height(); ++y)
+				if (y % 3) drawn.set(0, y, false);
+		for (double degrees : {-7.0, 7.0}) {
+			SCOPED_TRACE(std::string(lightLeftColumn ? "light left column, " : "") + std::to_string(degrees) +
+						 " degrees");
+			Canvas img(200, 200);
+			img.drawTurned(drawn, 100, 100, 4, 0);
+			const auto bits = img.bits();
+			const auto found = Detect(bits, false, true);
+			ASSERT_TRUE(found.isValid());
+			ASSERT_EQ(DecodedText(found), text);
+
+			const auto turned = Turned(drawn, 100, 100, 4, degrees);
+			auto grid = SampleGrid(bits, 27, 27, PerspectiveTransform(RectangleQuad(27, 27), turned));
+			ASSERT_TRUE(grid.isValid());
+			const Aztec::DetectorResult first(std::move(grid), true, found.dataBlockCount, found.layerCount, false,
+											  false, -1);
+			EXPECT_TRUE(Decode(first).error);
+			const auto refitted = Refit(bits, first);
+			ASSERT_TRUE(refitted.isValid());
+			EXPECT_EQ(DecodedText(refitted), text);
+		}
+	}
 }
 
 TEST(AZDetectorTest, RowScanMarginDependsOnSearchHard)
