@@ -131,7 +131,16 @@ std::vector<ConcentricPattern> FindBullseyeCandidates(const BitMatrix& image, bo
 			if (known) continue;
 
 			const int spread = w[0] + w[1] + w[2] + w[3] + w[4] + w[5] + w[6];
-			if (auto fp = LocateBullseye(image, p, spread)) res.push_back(*fp);
+			auto fp = LocateBullseye(image, p, spread);
+			// At small modules the centre run is two or three pixels wide, and the column through its middle
+			// can meet the rings' blurred edges off their middle: the other columns of the run are tried too.
+			const int runStart = front + w[0] + w[1] + w[2];
+			for (int dx : {-1, 1}) {
+				if (fp) break;
+				const int x = static_cast<int>(p.x) + dx;
+				if (x >= runStart && x < runStart + w[3]) fp = LocateBullseye(image, PointF(x + 0.5, p.y), spread);
+			}
+			if (fp) res.push_back(*fp);
 		}
 	}
 	return res;

@@ -416,6 +416,31 @@ TEST(AZDetectorTest, RefitFarFromTheBullseyeGrid)
 	}
 }
 
+TEST(AZDetectorTest, SeveralCompactSymbolsAtSmallModules)
+{
+	// Compact symbols of 3 and 4 layers anti-aliased at 2.5 pixels per module, several in one image. The
+	// bullseye's centre run is two or three pixels wide; how the binarizer splits the anti-aliased pixels
+	// depends on the whole neighbourhood, so a symbol read alone can have its centre column on a blurred ring
+	// edge next to other symbols, and every column of the centre run must be tried.
+	const char* TEXTS[] = {"Basalt glacier (v9)", "MK5HXXSCNXMCQO0HEK4M", "compact four", "Heron 123 jasper",
+						   "lichen/88",           "Ember-42 quill"};
+	const double DEGREES[] = {-0.3, 0, 3, -4, 7, 12};
+	const double scale = 2.5, cell = 120;
+	Canvas img(static_cast<int>(3 * cell * 4), static_cast<int>(2 * cell * 4));
+	for (int i = 0; i < 6; ++i) {
+		const auto modules = Writer().setQuietZone(0).setLayers(-3 - i % 2).encode(TEXTS[i], 0, 0);
+		img.drawTurned(modules, 4 * (cell * (i % 3) + cell / 2 + 0.3 * i), 4 * (cell * (i / 3) + cell / 2 + 0.7 * i),
+					   4 * scale, DEGREES[i]);
+	}
+	auto results = ReadBarcodes(Downsampled(img, 4).view(), ReaderOptions().setEnabledFormats(BarcodeFormat::Aztec));
+	std::vector<std::string> texts;
+	for (const auto& r : results) texts.push_back(r.text());
+	std::sort(texts.begin(), texts.end());
+	std::vector<std::string> expected(std::begin(TEXTS), std::end(TEXTS));
+	std::sort(expected.begin(), expected.end());
+	EXPECT_EQ(texts, expected);
+}
+
 TEST(AZDetectorTest, RowScanMarginDependsOnSearchHard)
 {
 	// Without searchHard, a quarter of the height at the top and bottom is not scanned.
