@@ -5,10 +5,12 @@
 #include "Pattern.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace Symbra::Pdf417 {
 
@@ -123,45 +125,68 @@ int FollowGuard(const BitMatrix& matrix, GuardLocation& loc, int row, int dir, i
 	return lastRow;
 }
 
+/// The pixel box of a symbol found before: a guard whose middle lies inside it belongs to that symbol.
+struct FoundBox {
+	int left, top, right, bottom;
+	bool covers(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+/// The first guard `pattern` on `row` from `column` on whose middle lies outside every box in `found`.
+template<size_t N>
+std::optional<GuardLocation> FindNewGuardInRow(const BitMatrix& matrix, int column, int row,
+											   const std::array<int, N>& pattern, const std::vector<FoundBox>& found)
+{
+	while (column < matrix.width()) {
+		auto loc = FindGuardInRow(matrix, column, row, matrix.width(), pattern);
+		if (!loc) return std::nullopt;
+		const int middle = (loc->start + loc->end) / 2;
+		auto box = std::find_if(found.begin(), found.end(), [&](const FoundBox& b) { return b.covers(middle, row); });
+		if (box == found.end()) return loc;
+		column = std::max(box->right, loc->end) + 1;
+	}
+	return std::nullopt;
+}
+
 /// The guard's start and end on the first and on the last row it is seen on, following it down from the first
-/// row at or below `startRow` on which it is found, and up to `topRow` at most. All missing when it spans fewer
-/// than BARCODE_MIN_HEIGHT rows.
+/// row at or below `startRow` on which it is found outside the boxes in `found`, and up to `topRow` at most
+/// (never above startRow + 1). Guards that span fewer than BARCODE_MIN_HEIGHT rows are passed over; all
+/// missing when no other is found.
 template<size_t N>
 std::array<Nullable<ResultPoint>, 4> TrackGuardRows(const BitMatrix& matrix, int startRow, int startColumn,
-													const std::array<int, N>& pattern, int topRow)
+													const std::array<int, N>& pattern, int topRow,
+													const std::vector<FoundBox>& found)
 {
 	std::array<Nullable<ResultPoint>, 4> result;
 	const int height = matrix.height();
-	const int width = matrix.width();
 	startRow = std::max(startRow, 0);
-
-	std::optional<GuardLocation> loc;
-	int firstRow = startRow;
-	for (; firstRow < height; firstRow += ROW_STEP) {
-		loc = FindGuardInRow(matrix, startColumn, firstRow, width, pattern);
-		if (loc) break;
-	}
-	if (!loc) return result;
-
-	// Back up to the first row that still shows the guard.
-	while (firstRow > startRow + 1) {
-		auto previous = FindGuardInRow(matrix, startColumn, firstRow - 1, width, pattern);
-		if (!previous) break;
-		loc = previous;
-		--firstRow;
-	}
 	// A tilted symbol's far guard can start well above the row the search began on.
-	GuardLocation top = *loc;
-	const int foundRow = firstRow;
-	if (topRow < firstRow) firstRow = FollowGuard(matrix, top, firstRow, -1, std::max(topRow, 0) - 1, pattern);
-	result[0] = ResultPoint(top.start, firstRow);
-	result[1] = ResultPoint(top.end, firstRow);
+	const int highest = std::max(0, std::min(startRow + 1, topRow));
 
-	GuardLocation bottom = *loc;
-	const int lastRow = FollowGuard(matrix, bottom, foundRow, 1, height, pattern);
-	result[2] = ResultPoint(bottom.start, lastRow);
-	result[3] = ResultPoint(bottom.end, lastRow);
-	if (lastRow - firstRow < BARCODE_MIN_HEIGHT) result = {};
+	for (int searchRow = startRow; searchRow < height;) {
+		std::optional<GuardLocation> loc;
+		int foundRow = searchRow;
+		for (; foundRow < height; foundRow += ROW_STEP) {
+			loc = FindNewGuardInRow(matrix, startColumn, foundRow, pattern, found);
+			if (loc) break;
+		}
+		if (!loc) return result;
+
+		// Back up to the first row that still shows this guard.
+		GuardLocation top = *loc;
+		const int firstRow =
+			foundRow > highest ? FollowGuard(matrix, top, foundRow, -1, highest - 1, pattern) : foundRow;
+		GuardLocation bottom = *loc;
+		const int lastRow = FollowGuard(matrix, bottom, foundRow, 1, height, pattern);
+		if (lastRow - firstRow >= BARCODE_MIN_HEIGHT) {
+			result[0] = ResultPoint(top.start, firstRow);
+			result[1] = ResultPoint(top.end, firstRow);
+			result[2] = ResultPoint(bottom.start, lastRow);
+			result[3] = ResultPoint(bottom.end, lastRow);
+			return result;
+		}
+		// Too short for a symbol: search on below it.
+		searchRow = std::max(lastRow, foundRow) + 1;
+	}
 	return result;
 }
 
@@ -180,54 +205,57 @@ bool StopGuardFitsStartGuard(const std::array<Nullable<ResultPoint>, 4>& start,
 	return std::abs(stop[0]->y - expectedTop) <= height;
 }
 
+FoundBox BoxOf(const Detector::Corners& corners)
+{
+	FoundBox box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+	for (const auto& p : corners)
+		if (p) {
+			box.left = std::min(box.left, static_cast<int>(p->x));
+			box.top = std::min(box.top, static_cast<int>(p->y));
+			box.right = std::max(box.right, static_cast<int>(p->x));
+			box.bottom = std::max(box.bottom, static_cast<int>(p->y));
+		}
+	// The guards' ends wander by a pixel or two from row to row.
+	box.left -= MAX_PATTERN_DRIFT;
+	box.right += MAX_PATTERN_DRIFT;
+	return box;
+}
+
+// Symbols are searched row by row from the top, each guard search starting at the left edge. Guards inside a
+// symbol found before are passed over, so after each symbol the search goes on from that symbol's top row:
+// further symbols to its right, and symbols to its left or right that begin lower (however tilted), are all
+// met.
 std::vector<Detector::Corners> FindSymbolCorners(const BitMatrix& matrix, bool multiple)
 {
 	std::vector<Detector::Corners> barcodeCoordinates;
+	std::vector<FoundBox> found;
 	int row = 0;
-	int column = 0;
-	bool foundBarcodeInRow = false;
 	while (row < matrix.height()) {
 		Detector::Corners vertices;
-		auto start = TrackGuardRows(matrix, row, column, START_PATTERN, row + 1);
+		auto start = TrackGuardRows(matrix, row, 0, START_PATTERN, row + 1, found);
+		if (!start[0]) break;
 		vertices[0] = start[0];
 		vertices[4] = start[1];
 		vertices[1] = start[2];
 		vertices[5] = start[3];
-		if (vertices[4]) {
-			// Turned by a small angle, the stop guard's top lies above or below the start guard's by up to
-			// about the symbol's height (StopGuardFitsStartGuard checks the result).
-			const int startTop = static_cast<int>(vertices[4]->y);
-			const int symbolHeight = start[2] ? static_cast<int>(start[2]->y) - startTop : 0;
-			auto stop = TrackGuardRows(matrix, startTop, static_cast<int>(vertices[4]->x), STOP_PATTERN,
-									   std::max(row, startTop - symbolHeight));
-			if (StopGuardFitsStartGuard(start, stop)) {
-				vertices[6] = stop[0];
-				vertices[2] = stop[1];
-				vertices[7] = stop[2];
-				vertices[3] = stop[3];
-			}
+		// Turned by a small angle, the stop guard's top lies above or below the start guard's by up to
+		// about the symbol's height (StopGuardFitsStartGuard checks the result).
+		const int startTop = static_cast<int>(vertices[4]->y);
+		const int symbolHeight = static_cast<int>(start[2]->y) - startTop;
+		auto stop = TrackGuardRows(matrix, startTop, static_cast<int>(vertices[4]->x), STOP_PATTERN,
+								   startTop - symbolHeight, found);
+		if (StopGuardFitsStartGuard(start, stop)) {
+			vertices[6] = stop[0];
+			vertices[2] = stop[1];
+			vertices[7] = stop[2];
+			vertices[3] = stop[3];
 		}
 
-		if (!vertices[0] && !vertices[3]) {
-			if (!foundBarcodeInRow) break;
-			// Go on below the symbols found on this band of rows.
-			foundBarcodeInRow = false;
-			column = 0;
-			for (const auto& coordinates : barcodeCoordinates) {
-				if (coordinates[1]) row = std::max(row, static_cast<int>(coordinates[1]->y));
-				if (coordinates[3]) row = std::max(row, static_cast<int>(coordinates[3]->y));
-			}
-			row += ROW_STEP;
-			continue;
-		}
-
-		foundBarcodeInRow = true;
 		barcodeCoordinates.push_back(vertices);
 		if (!multiple) break;
-		// Go on to the right of this symbol.
-		const auto& next = vertices[2] ? vertices[2] : vertices[4];
-		column = static_cast<int>(next->x);
-		row = static_cast<int>(next->y);
+		found.push_back(BoxOf(vertices));
+		// The box covers the start guard from this row on: the next search cannot meet it again.
+		row = static_cast<int>(start[0]->y);
 	}
 	return barcodeCoordinates;
 }

@@ -180,6 +180,33 @@ TEST(PDFReaderTest, WideSymbolsTurnedSlightly)
 	}
 }
 
+TEST(PDFReaderTest, SymbolsBeginningLowerToTheLeftOfAFoundOne)
+{
+	// Four symbols over the image, turned by a few degrees: a compact one at the top right begins higher than
+	// the wide one to its left, whose guards then start below the first symbol's top but above its bottom.
+	// Every search starts at the left edge and passes over the guards of the symbols found before, so the
+	// symbols further left and lower are still met; a guard too short for a symbol does not end the search.
+	const auto a = Modules(MakeSymbol(Letters(60), 6));
+	const auto b = Modules(MakeSymbol(Letters(100), 9));
+	const auto c = Modules(MakeSymbol(Letters(40), 4), 3, true);
+	for (double degrees : {-6.0, -3.0, 5.0}) {
+		SCOPED_TRACE(std::to_string(degrees) + " degrees");
+		Canvas img(1400, 1100);
+		img.drawTurned(a, 350, 150, 2.5, degrees);
+		img.drawTurned(c, 1100, 160, 2.5, -degrees);
+		img.drawTurned(b, 600, 500, 2.5, degrees);
+		img.drawTurned(c, 400, 900, 2.5, degrees);
+		// A start guard 6 rows high, too short for a symbol, above everything.
+		img.drawBars(RunRow{0, 16, 2, 2, 2, 2, 2, 2, 6}, 40, 20, 6);
+		std::vector<std::string> texts;
+		for (const auto& r : Read(img)) texts.push_back(r.text());
+		std::sort(texts.begin(), texts.end());
+		// (Sorted: the shorter texts are prefixes of the longer ones.)
+		EXPECT_EQ(texts,
+				  (std::vector<std::string>{LettersText(40), LettersText(40), LettersText(60), LettersText(100)}));
+	}
+}
+
 TEST(PDFReaderTest, MacroSymbol)
 {
 	// Segment 1 of 3, file id 17, in a macro block after the text.
