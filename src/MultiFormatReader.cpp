@@ -54,8 +54,8 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 	return readMultiple(image, maxSymbols, true);
 }
 
-std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, int maxSymbols,
-													bool furtherAttempts) const
+std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, int maxSymbols, bool furtherAttempts,
+													std::vector<CornerQuad>* unread) const
 {
 	std::vector<Result> res;
 	if (maxSymbols <= 0) maxSymbols = std::numeric_limits<int>::max();
@@ -65,7 +65,9 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 		if (harder && (!furtherAttempts || !res.empty())) break;
 		for (const auto& reader : _readers) {
 			if (image.inverted() && !reader->canReadInverted) continue;
-			auto found = harder ? reader->decodeHarder(image, maxSymbols) : reader->decode(image, maxSymbols);
+			auto found = harder   ? reader->decodeHarder(image, maxSymbols)
+						 : unread ? reader->decode(image, maxSymbols, *unread)
+								  : reader->decode(image, maxSymbols);
 			if (!_opts.keepInvalid()) std::erase_if(found, [](const Result& r) { return !r.isValid(); });
 			maxSymbols -= static_cast<int>(found.size());
 			res.insert(res.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));

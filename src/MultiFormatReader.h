@@ -35,8 +35,10 @@ public:
 	/// measured on the grey image and, when searching hard, along lines at further angles).
 	std::vector<Result> readMultiple(const BinaryBitmap& image, int maxSymbols = 0) const;
 
-	/// As readMultiple(image, maxSymbols), with the further attempts only when `furtherAttempts` is true.
-	std::vector<Result> readMultiple(const BinaryBitmap& image, int maxSymbols, bool furtherAttempts) const;
+	/// As readMultiple(image, maxSymbols), with the further attempts only when `furtherAttempts` is true. When
+	/// `unread` is given, the places of symbols that were located but did not decode are appended to it.
+	std::vector<Result> readMultiple(const BinaryBitmap& image, int maxSymbols, bool furtherAttempts,
+									 std::vector<CornerQuad>* unread = nullptr) const;
 };
 
 } // namespace Symbra

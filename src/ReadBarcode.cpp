@@ -114,6 +114,8 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 	LumImagePyramid pyramid(lum, options.useDownscale() ? options.downscaleLimit() : 0, options.downscaleFactor());
 
 	std::vector<Result> res;
+	// Places (in image pixels) where a symbol was located but not decoded.
+	std::vector<CornerQuad> unread;
 	int left = options.maxSymbols() ? options.maxSymbols() : INT_MAX;
 	// Reads one layer, upright and (when asked and `lastResort` is false) inverted, adding the symbols not found
 	// before; false once maxSymbols are found.
@@ -125,7 +127,11 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 				if (!options.scanInverted() || lastResort) break;
 				bitmap->invert();
 			}
-			auto found = reader.readMultiple(*bitmap, left, !lastResort);
+			const size_t unreadBefore = unread.size();
+			auto found = reader.readMultiple(*bitmap, left, !lastResort, &unread);
+			if (layer.width() != image.width())
+				for (size_t i = unreadBefore; i < unread.size(); ++i)
+					unread[i] = Scale(unread[i], image.width() / layer.width());
 			const size_t earlier = res.size(); // results of the passes before this one
 			for (auto& r : found) {
 				if (layer.width() != image.width()) r.setCorners(Scale(r.position(), image.width() / layer.width()));
@@ -155,12 +161,19 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 	for (const auto& layer : pyramid.layers)
 		if (!readLayer(layer, false)) return res;
 
-	// Last resort when searching hard and nothing was found: the full-size image with its fine detail
-	// amplified. Strong blur fades single modules into their neighbours' grey, where the binarizer's local
-	// threshold no longer sees them; the unsharp mask brings them back. Only images without any find pay
-	// for it, about as much again as the first reading of the full-size layer: so this attempt leaves out the
-	// inverted bitmap and the grey-level linear scan, which add little here.
-	if (res.empty() && options.searchHard()) readLayer(UnsharpMasked(lum), true);
+	// Last resort when searching hard and nothing was found, or a symbol was located but not read away from
+	// every symbol that was (in an image of several symbols, the ones read do not make up for a lost one):
+	// the full-size image with its fine detail amplified. Strong blur fades single modules into their
+	// neighbours' grey, where the binarizer's local threshold no longer sees them; the unsharp mask brings
+	// them back. Only such images pay for it, about as much again as the first reading of the full-size
+	// layer: so this attempt leaves out the inverted bitmap and the grey-level linear scan, which add little
+	// here.
+	auto isRead = [&res](const CornerQuad& q) {
+		return std::any_of(res.begin(), res.end(),
+						   [&q](const Result& r) { return HaveIntersectingBoundingBoxes(r.position(), q); });
+	};
+	if (options.searchHard() && (res.empty() || !std::all_of(unread.begin(), unread.end(), isRead)))
+		readLayer(UnsharpMasked(lum), true);
 	return res;
 }
 

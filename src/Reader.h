@@ -48,6 +48,15 @@ public:
 		return list;
 	}
 
+	/// As decode(image, maxSymbols), and also appends to `unread` the place of every symbol that was located but
+	/// did not decode (a later attempt on a differently prepared image may read it). The base version notes
+	/// nothing.
+	virtual std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols,
+									   [[maybe_unused]] std::vector<CornerQuad>& unread) const
+	{
+		return decode(image, maxSymbols);
+	}
+
 	/// A costlier further attempt, made only when no reader found anything in the bitmap with `decode`.
 	virtual std::vector<Result> decodeHarder([[maybe_unused]] const BinaryBitmap& image,
 											 [[maybe_unused]] int maxSymbols) const

@@ -50,6 +50,12 @@ Result Reader::decode(const BinaryBitmap& image) const
 
 std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) const
 {
+	std::vector<CornerQuad> unread;
+	return decode(image, maxSymbols, unread);
+}
+
+std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread) const
+{
 	const BitMatrix* bits = image.getBitMatrix();
 	if (!bits) return {};
 
@@ -57,6 +63,8 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 	for (auto& d : Detect(*bits, _opts.pureSymbol(), _opts.searchHard(), maxSymbols)) {
 		auto r = DecodeDetected(d);
 		RetryRefitted(*bits, d, r);
+		// A bullseye with a corrected mode message is a symbol.
+		if (r.error) unread.push_back(d.position());
 		if (KeepDecoded(r, _opts.keepInvalid())) {
 			res.emplace_back(std::move(r), std::move(d), BarcodeFormat::Aztec);
 			if (maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols) break;

@@ -17,6 +17,8 @@ public:
 
 	Result decode(const BinaryBitmap& image) const override;
 	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols) const override;
+	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols,
+							   std::vector<CornerQuad>& unread) const override;
 };
 
 } // namespace Symbra::Aztec

@@ -441,6 +441,40 @@ TEST(AZDetectorTest, SeveralCompactSymbolsAtSmallModules)
 	EXPECT_EQ(texts, expected);
 }
 
+TEST(AZDetectorTest, LocatedSymbolsGetTheSharpenedAttemptNextToReadOnes)
+{
+	// Six symbols anti-aliased at 2 pixels per module. Some of them only decode from the sharpened image,
+	// which is read when searching hard and nothing was found: alone they are read. Next to symbols read at
+	// once they must be read too, as their bullseyes were located (with a valid mode message) but did not
+	// decode.
+	const std::pair<const char*, int> SYMBOLS[] = {{"Basalt glacier (v9)", -3},
+												   {"MK5HXXSCNXMCQO0HEK4M", -4},
+												   {"compact four", -2},
+												   {"Heron 123 jasper", -4},
+												   {"x", -1},
+												   {"Full-range Aztec here 0123456789 ABC", 4}};
+	const double scale = 2, cell = 50;
+	for (double degrees : {-8.0, 2.0}) {
+		SCOPED_TRACE(std::to_string(degrees) + " degrees");
+		Canvas img(static_cast<int>(3 * cell * scale * 4), static_cast<int>(2 * cell * scale * 4));
+		std::vector<std::string> expected;
+		for (int i = 0; i < 6; ++i) {
+			const auto [text, layers] = SYMBOLS[i];
+			const auto modules = Writer().setQuietZone(0).setLayers(layers).encode(text, 0, 0);
+			img.drawTurned(modules, 4 * scale * (cell * (i % 3) + cell / 2 + 0.3 * i),
+						   4 * scale * (cell * (i / 3) + cell / 2 + 0.7 * i), 4 * scale, i % 2 ? -degrees : degrees);
+			expected.push_back(text);
+		}
+		auto results =
+			ReadBarcodes(Downsampled(img, 4).view(), ReaderOptions().setEnabledFormats(BarcodeFormat::Aztec));
+		std::vector<std::string> texts;
+		for (const auto& r : results) texts.push_back(r.text());
+		std::sort(texts.begin(), texts.end());
+		std::sort(expected.begin(), expected.end());
+		EXPECT_EQ(texts, expected);
+	}
+}
+
 TEST(AZDetectorTest, RowScanMarginDependsOnSearchHard)
 {
 	// Without searchHard, a quarter of the height at the top and bottom is not scanned.
