@@ -121,19 +121,26 @@ bool GlobalHistogramBinarizer::getPatternRow(int row, int rotation, RunRow& res)
 	thread_local std::vector<uint8_t> line;
 
 	// Columns and other strided rows are gathered into contiguous bytes first.
+	// The thread-local vectors are reached through local references: a byte store could alias anything, so
+	// indexing them directly would look up their thread's address again for every pixel.
+	auto& pixelBuf = pixels;
+	auto& lineBuf = line;
 	const uint8_t* src = px.row(row);
 	if (px.pixStride != 1) {
-		pixels.resize(width);
-		for (int x = 0; x < width; ++x) pixels[x] = src[x * px.pixStride];
-		src = pixels.data();
+		if (pixelBuf.size() < static_cast<size_t>(width)) pixelBuf.resize(width);
+		uint8_t* dst = pixelBuf.data();
+		const ptrdiff_t stride = px.pixStride;
+		for (int x = 0; x < width; ++x) dst[x] = src[x * stride];
+		src = dst;
 	}
 
 	const int blackPoint = EstimateBlackPoint(RowHistogram(src, width));
 	if (blackPoint <= 1) return false;
 
-	line.resize(width);
-	SharpenedRow(src, width, blackPoint, line.data());
-	GetPatternRow(Range<const uint8_t*>{line.data(), line.data() + width}, res);
+	if (lineBuf.size() < static_cast<size_t>(width)) lineBuf.resize(width);
+	uint8_t* sharpened = lineBuf.data();
+	SharpenedRow(src, width, blackPoint, sharpened);
+	GetPatternRow(Range<const uint8_t*>{sharpened, sharpened + width}, res);
 	return true;
 }
 
