@@ -175,8 +175,10 @@ Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, 
 	if (searchHard) history.emplace(image.width(), image.height());
 
 	const PointI half(image.width() / 2, image.height() / 2);
+	bool historyClean = true; // freshly constructed history is all zero
 	for (PointI d : {PointI(-1, 0), PointI(1, 0), PointI(0, -1), PointI(0, 1)}) {
-		if (history) history->clear();
+		if (history && !historyClean) history->clear();
+		historyClean = false;
 		const PointF start(std::floor(d.x * 8.0 + (half.x - d.x * half.x)),
 						   std::floor(d.y * 8.0 + (half.y - d.y * half.y)));
 
