@@ -1,5 +1,7 @@
 #include "UnsharpMask.h"
 
+#include "BitMatrix.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -36,40 +38,53 @@ LumImage UnsharpMasked(const ImageView& lum)
 {
 	const int width = lum.width(), height = lum.height();
 	const auto& w = Weights();
+	const ptrdiff_t pixStride = lum.pixelStride();
 
-	// Horizontal pass into `blurX`: each row padded by repeating its end pixels, then the weighted taps summed
-	// tap by tap over the whole row (a loop the compiler vectorises).
-	std::vector<uint8_t> blurX(static_cast<size_t>(width) * height);
+	// The weights are symmetric, so the two samples of each pair of taps are added before weighting. Sums are
+	// formed tap by tap per pixel (a loop the compiler vectorises); they stay below 65281 and so are exact in
+	// 16 bits. `at(i)` is the sample under tap i.
+	auto blurred = [&w](auto at) {
+		uint16_t sum = static_cast<uint16_t>(w[RADIUS] * at(RADIUS));
+		for (int i = 0; i < RADIUS; ++i) sum = static_cast<uint16_t>(sum + w[i] * (at(i) + at(TAPS - 1 - i)));
+		return static_cast<uint8_t>((sum + 128) >> 8);
+	};
+
+	// Horizontal pass into `blurX`: each row padded by repeating its end pixels.
+	std::vector<uint8_t, Detail::DefaultInitAllocator<uint8_t>> blurX(static_cast<size_t>(width) * height);
 	std::vector<uint8_t> padded(width + 2 * RADIUS);
-	std::vector<uint16_t> acc(width);
 	for (int y = 0; y < height; ++y) {
-		for (int x = 0; x < width + 2 * RADIUS; ++x) padded[x] = *lum.data(std::clamp(x - RADIUS, 0, width - 1), y);
-		std::fill(acc.begin(), acc.end(), 0);
-		for (int i = 0; i < TAPS; ++i) {
-			const uint8_t* __restrict src = padded.data() + i;
-			uint16_t* __restrict dst = acc.data();
-			const uint16_t k = w[i];
-			for (int x = 0; x < width; ++x) dst[x] += k * src[x];
-		}
-		uint8_t* row = blurX.data() + static_cast<size_t>(y) * width;
-		for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>((acc[x] + 128) >> 8);
+		const uint8_t* src = lum.data(0, y);
+		for (int x = 0; x < width + 2 * RADIUS; ++x) padded[x] = src[std::clamp(x - RADIUS, 0, width - 1) * pixStride];
+		const uint8_t* __restrict p = padded.data();
+		uint8_t* __restrict row = blurX.data() + static_cast<size_t>(y) * width;
+		for (int x = 0; x < width; ++x) row[x] = blurred([p, x](int i) { return p[x + i]; });
 	}
 
 	// Vertical pass over the rows of `blurX` (the image's first and last rows repeated past its ends), then the
 	// mask applied: out = in + 3 (in - blur) / 2.
 	LumImage out(width, height, false);
+	std::vector<uint16_t> acc(width);
 	for (int y = 0; y < height; ++y) {
-		std::fill(acc.begin(), acc.end(), 0);
-		for (int i = 0; i < TAPS; ++i) {
-			const uint8_t* __restrict src =
-				blurX.data() + static_cast<size_t>(std::clamp(y + i - RADIUS, 0, height - 1)) * width;
+		auto row = [&](int i) {
+			return blurX.data() + static_cast<size_t>(std::clamp(y + i - RADIUS, 0, height - 1)) * width;
+		};
+		{
+			const uint8_t* __restrict src = row(RADIUS);
+			uint16_t* __restrict dst = acc.data();
+			const uint16_t k = w[RADIUS];
+			for (int x = 0; x < width; ++x) dst[x] = static_cast<uint16_t>(k * src[x]);
+		}
+		for (int i = 0; i < RADIUS; ++i) {
+			const uint8_t* __restrict src1 = row(i);
+			const uint8_t* __restrict src2 = row(TAPS - 1 - i);
 			uint16_t* __restrict dst = acc.data();
 			const uint16_t k = w[i];
-			for (int x = 0; x < width; ++x) dst[x] += k * src[x];
+			for (int x = 0; x < width; ++x) dst[x] = static_cast<uint16_t>(dst[x] + k * (src1[x] + src2[x]));
 		}
-		uint8_t* dst = out.data() + static_cast<size_t>(y) * width;
+		const uint8_t* src = lum.data(0, y);
+		uint8_t* __restrict dst = out.data() + static_cast<size_t>(y) * width;
 		for (int x = 0; x < width; ++x) {
-			const int in = *lum.data(x, y), blur = (acc[x] + 128) >> 8;
+			const int in = src[x * pixStride], blur = (acc[x] + 128) >> 8;
 			dst[x] = static_cast<uint8_t>(std::clamp(in + (3 * (in - blur)) / 2, 0, 255));
 		}
 	}
