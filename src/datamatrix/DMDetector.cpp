@@ -74,9 +74,16 @@ PointF MoveInward(PointF p, PointF q1, PointF q2, double s)
 // The candidate at a scan-line transition: the tracer stands on the first white pixel after a black
 // run that lies in direction -dir. Traces the two solid edges of the L and the two timing edges,
 // counts the modules and samples the grid. Corner names assume the L on the left and bottom.
-DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTracer)
-{
+// The four lines are the caller's, reset here: kept from candidate to candidate, their point buffers are
+// allocated once per scan rather than once per candidate.
+struct CandidateLines {
 	DMRegressionLine left, bottom, right, top;
+};
+
+DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTracer, CandidateLines& lines)
+{
+	auto& [left, bottom, right, top] = lines;
+	for (auto* l : {&left, &bottom, &right, &top}) l->reset();
 	PointF A, B, C, D; // top-left, bottom-left, bottom-right, top-right
 
 	// The edges are marked in the history with the start tracer's mark plus 1 (left), 2 (bottom), 3 (right).
@@ -178,6 +185,7 @@ Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, 
 	if (searchHard) history.emplace(image.width(), image.height());
 
 	const PointI half(image.width() / 2, image.height() / 2);
+	CandidateLines lines;
 	// Each direction marks its traces with its own values (markBase + 1 .. 3), so the marks left by the directions
 	// before never match and the history needs no clearing between them.
 	int markBase = -3;
@@ -194,7 +202,7 @@ Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, 
 			if (!startTracer.inImage()) break;
 
 			while (startTracer.moveToNextWhiteAfterBlack()) {
-				auto res = TraceCandidate(image, startTracer);
+				auto res = TraceCandidate(image, startTracer, lines);
 				if (res.isValid()) co_yield std::move(res);
 			}
 			if (!searchHard) break;
