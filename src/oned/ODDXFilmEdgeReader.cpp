@@ -142,15 +142,16 @@ struct DXFEState : public RowReader::DecodingState {
 	}
 };
 
-// One-module elements agree: (4 × min) / 3 + 1 >= max. Returns the minimum, or -1.
-int AgreeingMin(const PatternView& v, int from)
+// One-module elements agree: (4 × min) / 3 + 1 >= max, in integers. For min >= 0 that is 4 × min + 3 >= 3 × max,
+// which needs no division.
+inline bool Agree(int mn, int mx) { return 4 * mn + 3 >= 3 * mx; }
+
+// The four elements from `from` agree. Returns their minimum, or -1.
+inline int AgreeingMin(const PatternView& v, int from)
 {
-	int mn = INT_MAX, mx = 0;
-	for (int i = from; i < from + 4; ++i) {
-		mn = std::min(mn, int(v[i]));
-		mx = std::max(mx, int(v[i]));
-	}
-	return (4 * mn) / 3 + 1 >= mx ? mn : -1;
+	const int a = v[from], b = v[from + 1], c = v[from + 2], d = v[from + 3];
+	const int mn = std::min(std::min(a, b), std::min(c, d)), mx = std::max(std::max(a, b), std::max(c, d));
+	return Agree(mn, mx) ? mn : -1;
 }
 
 // The first position p = 0, 2, 4, ... of `view` whose element is followed by four similar one-module elements
@@ -163,7 +164,7 @@ PatternView FindCandidate(const PatternView& view)
 	for (int p = 0; p < view.count - 10; p += 2) {
 		// The first two of the four elements alone already disagree at most positions.
 		const int a = view[p + 1], b = view[p + 2];
-		if ((4 * std::min(a, b)) / 3 + 1 < std::max(a, b)) continue;
+		if (!Agree(std::min(a, b), std::max(a, b))) continue;
 		const int mn = AgreeingMin(view, p + 1);
 		if (mn >= 0 && view[p - 1] > mn / 2) return view.window(p, view.count - p);
 	}
