@@ -1,8 +1,11 @@
 #include "LumImagePyramid.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
+#include <vector>
 
 namespace Symbra {
 
@@ -156,17 +159,30 @@ void LumImagePyramid::addLayer()
 	const ImageView siv = layers.back();
 	LumImage div(siv.width() / N, siv.height() / N, false); // every pixel is written below
 
+	// The N rows of a block row are first added column by column (a loop the compiler vectorises for packed
+	// rows), then N column sums make one output pixel.
 	const ptrdiff_t ps = siv.pixelStride();
+	const int width = div.width() * N;
+	std::vector<uint16_t> columns(width);
 	for (int dy = 0; dy < div.height(); ++dy) {
 		const uint8_t* rows[N];
 		for (int i = 0; i < N; ++i) rows[i] = siv.data(0, N * dy + i);
+		uint16_t* __restrict col = columns.data();
+		auto addRows = [&](const auto stride) {
+			for (int x = 0; x < width; ++x) {
+				int sum = 0;
+				for (int i = 0; i < N; ++i) sum += rows[i][x * stride];
+				col[x] = static_cast<uint16_t>(sum);
+			}
+		};
+		if (ps == 1)
+			addRows(std::integral_constant<ptrdiff_t, 1>());
+		else
+			addRows(ps);
 		uint8_t* dst = div.data(0, dy);
 		for (int dx = 0; dx < div.width(); ++dx) {
 			int sum = (N * N) / 2;
-			for (int i = 0; i < N; ++i) {
-				const uint8_t* p = rows[i] + N * dx * ps;
-				for (int j = 0; j < N; ++j) sum += p[j * ps];
-			}
+			for (int j = 0; j < N; ++j) sum += col[N * dx + j];
 			dst[dx] = static_cast<uint8_t>(sum / (N * N));
 		}
 	}
