@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
-#include <type_traits>
 #include <vector>
 
 namespace Symbra {
@@ -159,8 +158,7 @@ void LumImagePyramid::addLayer()
 	const ImageView siv = layers.back();
 	LumImage div(siv.width() / N, siv.height() / N, false); // every pixel is written below
 
-	// The N rows of a block row are first added column by column (a loop the compiler vectorises for packed
-	// rows), then N column sums make one output pixel.
+	// The N rows of a block row are first added column by column, then N column sums make one output pixel.
 	const ptrdiff_t ps = siv.pixelStride();
 	const int width = div.width() * N;
 	std::vector<uint16_t> columns(width);
@@ -168,17 +166,26 @@ void LumImagePyramid::addLayer()
 		const uint8_t* rows[N];
 		for (int i = 0; i < N; ++i) rows[i] = siv.data(0, N * dy + i);
 		uint16_t* __restrict col = columns.data();
-		auto addRows = [&](const auto stride) {
-			for (int x = 0; x < width; ++x) {
-				int sum = 0;
-				for (int i = 0; i < N; ++i) sum += rows[i][x * stride];
-				col[x] = static_cast<uint16_t>(sum);
+		int x = 0;
+		if (ps == 1) {
+			// Packed rows: eight columns per step.
+			using U8x8 = uint8_t __attribute__((vector_size(8)));
+			using U16x8 = uint16_t __attribute__((vector_size(16)));
+			for (; x + 8 <= width; x += 8) {
+				U16x8 sum = {};
+				for (int i = 0; i < N; ++i) {
+					U8x8 v;
+					std::memcpy(&v, rows[i] + x, 8);
+					sum += __builtin_convertvector(v, U16x8);
+				}
+				std::memcpy(col + x, &sum, sizeof(sum));
 			}
-		};
-		if (ps == 1)
-			addRows(std::integral_constant<ptrdiff_t, 1>());
-		else
-			addRows(ps);
+		}
+		for (; x < width; ++x) {
+			int sum = 0;
+			for (int i = 0; i < N; ++i) sum += rows[i][x * ps];
+			col[x] = static_cast<uint16_t>(sum);
+		}
 		uint8_t* dst = div.data(0, dy);
 		for (int dx = 0; dx < div.width(); ++dx) {
 			int sum = (N * N) / 2;
