@@ -200,12 +200,12 @@ int SpaceBefore(const PatternView& v) { return v.startsAtFirstBar() ? INT_MAX : 
 std::optional<Result> DecodeTrack(int rowNumber, PatternView& next, DXFEState& state, bool inverted)
 {
 	// Clock track: record it (or move the one already seen there) and go on behind it. Both clock patterns
-	// start with a 5-module bar and four 1-module elements. IsPattern accepts an element within half a module
-	// (plus half a pixel) of its width, so with module size m: bar >= 4.5 m - 0.5 and each of the four
-	// <= 1.5 m + 0.5, hence bar >= 3 * element - 2; bar <= 5.5 m + 0.5 and each >= 0.5 m - 0.5, hence
-	// bar <= 11 * element + 6. This cheap test spares summing 17 or 25 elements at most candidates.
-	bool clockLike = next.fitsRow(5);
-	for (int i = 1; clockLike && i < 5; ++i) clockLike = next[0] + 2 >= 3 * next[i] && next[0] <= 11 * next[i] + 6;
+	// (17 and 25 elements) start with a 5-module bar and fifteen 1-module elements. IsPattern accepts an element
+	// within half a module (plus half a pixel) of its width, so with module size m: bar >= 4.5 m - 0.5 and each
+	// 1-module element <= 1.5 m + 0.5, hence bar >= 3 * element - 2; bar <= 5.5 m + 0.5 and each >= 0.5 m - 0.5,
+	// hence bar <= 11 * element + 6. This cheap test spares summing 17 or 25 elements at most candidates.
+	bool clockLike = next.fitsRow(CLOCK_PATTERN_NO_FN.size());
+	for (int i = 1; clockLike && i < 16; ++i) clockLike = next[0] + 2 >= 3 * next[i] && next[0] <= 11 * next[i] + 6;
 	for (bool withFrameNumber : {true, false}) {
 		if (!clockLike) break;
 		const int len = withFrameNumber ? CLOCK_PATTERN_FN.size() : CLOCK_PATTERN_NO_FN.size();
