@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -40,7 +41,19 @@ void BitMatrix::flip(int x, int y)
 
 void BitMatrix::flipAll()
 {
-	for (auto& b : _bits) b = b == 0 ? SET_V : UNSET_V;
+	// 16 bytes at a time: a lane comparison yields all ones (SET_V) where the byte is 0 and 0 (UNSET_V) elsewhere.
+	using U8x16 = uint8_t __attribute__((vector_size(16)));
+	static_assert(SET_V == 0xff && UNSET_V == 0);
+	uint8_t* p = _bits.data();
+	const size_t n = _bits.size();
+	size_t i = 0;
+	for (; i + 16 <= n; i += 16) {
+		U8x16 v;
+		std::memcpy(&v, p + i, 16);
+		v = reinterpret_cast<U8x16>(v == 0);
+		std::memcpy(p + i, &v, 16);
+	}
+	for (; i < n; ++i) p[i] = p[i] == 0 ? SET_V : UNSET_V;
 }
 
 void BitMatrix::setRegion(int left, int top, int width, int height)

@@ -78,6 +78,26 @@ static Histogram RowHistogram(const uint8_t* src, int n)
 	return res;
 }
 
+// RowHistogram of n bytes `stride` apart, which are copied to `dst` on the way.
+static Histogram GatherRowHistogram(const uint8_t* src, ptrdiff_t stride, int n, uint8_t* __restrict dst)
+{
+	std::array<std::array<int, LUMINANCE_BUCKETS>, 4> partial = {};
+	int x = 0;
+	for (; x + 4 <= n; x += 4) {
+		const uint8_t a = src[x * stride], b = src[(x + 1) * stride], c = src[(x + 2) * stride],
+					  d = src[(x + 3) * stride];
+		dst[x] = a, dst[x + 1] = b, dst[x + 2] = c, dst[x + 3] = d;
+		partial[0][a >> LUMINANCE_SHIFT]++;
+		partial[1][b >> LUMINANCE_SHIFT]++;
+		partial[2][c >> LUMINANCE_SHIFT]++;
+		partial[3][d >> LUMINANCE_SHIFT]++;
+	}
+	for (; x < n; ++x) partial[0][(dst[x] = src[x * stride]) >> LUMINANCE_SHIFT]++;
+	Histogram res;
+	for (int i = 0; i < LUMINANCE_BUCKETS; ++i) res[i] = partial[0][i] + partial[1][i] + partial[2][i] + partial[3][i];
+	return res;
+}
+
 // line[x] = black where the pixel, sharpened against its neighbours as (4 * centre - left - right) / 2, is
 // below the black point; the end pixels are compared as they are.
 static void SharpenedRow(const uint8_t* src, int n, int blackPoint, uint8_t* line)
@@ -120,20 +140,29 @@ bool GlobalHistogramBinarizer::getPatternRow(int row, int rotation, RunRow& res)
 	thread_local std::vector<uint8_t> pixels;
 	thread_local std::vector<uint8_t> line;
 
-	// Columns and other strided rows are gathered into contiguous bytes first.
+	// Columns and other strided rows are gathered into contiguous bytes while their histogram is taken.
+	// The thread-local vectors are reached through local references: a byte store could alias anything, so
+	// indexing them directly would look up their thread's address again for every pixel.
+	auto& pixelBuf = pixels;
+	auto& lineBuf = line;
 	const uint8_t* src = px.row(row);
+	Histogram histogram;
 	if (px.pixStride != 1) {
-		pixels.resize(width);
-		for (int x = 0; x < width; ++x) pixels[x] = src[x * px.pixStride];
-		src = pixels.data();
+		if (pixelBuf.size() < static_cast<size_t>(width)) pixelBuf.resize(width);
+		uint8_t* dst = pixelBuf.data();
+		histogram = GatherRowHistogram(src, px.pixStride, width, dst);
+		src = dst;
+	} else {
+		histogram = RowHistogram(src, width);
 	}
 
-	const int blackPoint = EstimateBlackPoint(RowHistogram(src, width));
+	const int blackPoint = EstimateBlackPoint(histogram);
 	if (blackPoint <= 1) return false;
 
-	line.resize(width);
-	SharpenedRow(src, width, blackPoint, line.data());
-	GetPatternRow(Range<const uint8_t*>{line.data(), line.data() + width}, res);
+	if (lineBuf.size() < static_cast<size_t>(width)) lineBuf.resize(width);
+	uint8_t* sharpened = lineBuf.data();
+	SharpenedRow(src, width, blackPoint, sharpened);
+	GetPatternRow(Range<const uint8_t*>{sharpened, sharpened + width}, res);
 	return true;
 }
 

@@ -1,8 +1,10 @@
 #include "LumImagePyramid.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace Symbra {
 
@@ -156,17 +158,38 @@ void LumImagePyramid::addLayer()
 	const ImageView siv = layers.back();
 	LumImage div(siv.width() / N, siv.height() / N, false); // every pixel is written below
 
+	// The N rows of a block row are first added column by column, then N column sums make one output pixel.
 	const ptrdiff_t ps = siv.pixelStride();
+	const int width = div.width() * N;
+	std::vector<uint16_t> columns(width);
 	for (int dy = 0; dy < div.height(); ++dy) {
 		const uint8_t* rows[N];
 		for (int i = 0; i < N; ++i) rows[i] = siv.data(0, N * dy + i);
+		uint16_t* __restrict col = columns.data();
+		int x = 0;
+		if (ps == 1) {
+			// Packed rows: eight columns per step.
+			using U8x8 = uint8_t __attribute__((vector_size(8)));
+			using U16x8 = uint16_t __attribute__((vector_size(16)));
+			for (; x + 8 <= width; x += 8) {
+				U16x8 sum = {};
+				for (int i = 0; i < N; ++i) {
+					U8x8 v;
+					std::memcpy(&v, rows[i] + x, 8);
+					sum += __builtin_convertvector(v, U16x8);
+				}
+				std::memcpy(col + x, &sum, sizeof(sum));
+			}
+		}
+		for (; x < width; ++x) {
+			int sum = 0;
+			for (int i = 0; i < N; ++i) sum += rows[i][x * ps];
+			col[x] = static_cast<uint16_t>(sum);
+		}
 		uint8_t* dst = div.data(0, dy);
 		for (int dx = 0; dx < div.width(); ++dx) {
 			int sum = (N * N) / 2;
-			for (int i = 0; i < N; ++i) {
-				const uint8_t* p = rows[i] + N * dx * ps;
-				for (int j = 0; j < N; ++j) sum += p[j * ps];
-			}
+			for (int j = 0; j < N; ++j) sum += col[N * dx + j];
 			dst[dx] = static_cast<uint8_t>(sum / (N * N));
 		}
 	}

@@ -1,9 +1,12 @@
 #include "UnsharpMask.h"
 
+#include "BitMatrix.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Symbra {
@@ -30,47 +33,88 @@ const std::array<uint16_t, TAPS>& Weights()
 	return weights;
 }
 
+// Eight samples side by side, for the blur and the mask on eight pixels at once.
+using U8x8 = uint8_t __attribute__((vector_size(8)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+using I16x8 = int16_t __attribute__((vector_size(16)));
+
+U16x8 Load8(const uint8_t* p)
+{
+	U8x8 v;
+	std::memcpy(&v, p, 8);
+	return __builtin_convertvector(v, U16x8);
+}
+
+void Store8(uint8_t* p, U16x8 v)
+{
+	const U8x8 b = __builtin_convertvector(v, U8x8);
+	std::memcpy(p, &b, 8);
+}
+
 } // namespace
 
 LumImage UnsharpMasked(const ImageView& lum)
 {
 	const int width = lum.width(), height = lum.height();
 	const auto& w = Weights();
+	const ptrdiff_t pixStride = lum.pixelStride();
 
-	// Horizontal pass into `blurX`: each row padded by repeating its end pixels, then the weighted taps summed
-	// tap by tap over the whole row (a loop the compiler vectorises).
-	std::vector<uint8_t> blurX(static_cast<size_t>(width) * height);
+	// The weights are symmetric, so the two samples of each pair of taps are added before weighting. The sums
+	// stay below 65281 and so are exact in 16 bits. `at(i)` is the sample under tap i; for blurred8 it points to
+	// the samples of eight neighbouring pixels, which are blurred at once.
+	auto blurred = [&w](auto at) {
+		uint16_t sum = static_cast<uint16_t>(w[RADIUS] * at(RADIUS));
+		for (int i = 0; i < RADIUS; ++i) sum = static_cast<uint16_t>(sum + w[i] * (at(i) + at(TAPS - 1 - i)));
+		return static_cast<uint8_t>((sum + 128) >> 8);
+	};
+	auto blurred8 = [&w](auto at) {
+		U16x8 sum = Load8(at(RADIUS)) * w[RADIUS];
+		for (int i = 0; i < RADIUS; ++i) sum += (Load8(at(i)) + Load8(at(TAPS - 1 - i))) * w[i];
+		return (sum + 128) >> 8;
+	};
+
+	// Horizontal pass into `blurX`: each row padded by repeating its end pixels.
+	std::vector<uint8_t, Detail::DefaultInitAllocator<uint8_t>> blurX(static_cast<size_t>(width) * height);
 	std::vector<uint8_t> padded(width + 2 * RADIUS);
-	std::vector<uint16_t> acc(width);
 	for (int y = 0; y < height; ++y) {
-		for (int x = 0; x < width + 2 * RADIUS; ++x) padded[x] = *lum.data(std::clamp(x - RADIUS, 0, width - 1), y);
-		std::fill(acc.begin(), acc.end(), 0);
-		for (int i = 0; i < TAPS; ++i) {
-			const uint8_t* __restrict src = padded.data() + i;
-			uint16_t* __restrict dst = acc.data();
-			const uint16_t k = w[i];
-			for (int x = 0; x < width; ++x) dst[x] += k * src[x];
-		}
+		const uint8_t* src = lum.data(0, y);
+		for (int x = 0; x < width + 2 * RADIUS; ++x) padded[x] = src[std::clamp(x - RADIUS, 0, width - 1) * pixStride];
+		const uint8_t* p = padded.data();
 		uint8_t* row = blurX.data() + static_cast<size_t>(y) * width;
-		for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>((acc[x] + 128) >> 8);
+		int x = 0;
+		for (; x + 8 <= width; x += 8) Store8(row + x, blurred8([p, x](int i) { return p + x + i; }));
+		for (; x < width; ++x) row[x] = blurred([p, x](int i) { return p[x + i]; });
 	}
 
-	// Vertical pass over the rows of `blurX` (the image's first and last rows repeated past its ends), then the
-	// mask applied: out = in + 3 (in - blur) / 2.
+	// Vertical pass over the rows of `blurX` (the image's first and last rows repeated past its ends) into
+	// `blur`, then the mask applied: out = in + 3 (in - blur) / 2.
 	LumImage out(width, height, false);
+	std::vector<uint8_t> blur(width);
 	for (int y = 0; y < height; ++y) {
-		std::fill(acc.begin(), acc.end(), 0);
-		for (int i = 0; i < TAPS; ++i) {
-			const uint8_t* __restrict src =
-				blurX.data() + static_cast<size_t>(std::clamp(y + i - RADIUS, 0, height - 1)) * width;
-			uint16_t* __restrict dst = acc.data();
-			const uint16_t k = w[i];
-			for (int x = 0; x < width; ++x) dst[x] += k * src[x];
-		}
+		std::array<const uint8_t*, TAPS> rows;
+		for (int i = 0; i < TAPS; ++i)
+			rows[i] = blurX.data() + static_cast<size_t>(std::clamp(y + i - RADIUS, 0, height - 1)) * width;
+		int x = 0;
+		for (; x + 8 <= width; x += 8) Store8(blur.data() + x, blurred8([&rows, x](int i) { return rows[i] + x; }));
+		for (; x < width; ++x) blur[x] = blurred([&rows, x](int i) { return rows[i][x]; });
+
+		const uint8_t* src = lum.data(0, y);
 		uint8_t* dst = out.data() + static_cast<size_t>(y) * width;
-		for (int x = 0; x < width; ++x) {
-			const int in = *lum.data(x, y), blur = (acc[x] + 128) >> 8;
-			dst[x] = static_cast<uint8_t>(std::clamp(in + (3 * (in - blur)) / 2, 0, 255));
+		x = 0;
+		if (pixStride == 1) {
+			for (; x + 8 <= width; x += 8) {
+				const I16x8 in = reinterpret_cast<I16x8>(Load8(src + x));
+				const I16x8 d = 3 * (in - reinterpret_cast<I16x8>(Load8(blur.data() + x)));
+				I16x8 v = in + ((d - (d >> 15)) >> 1); // d / 2, rounded toward zero
+				v &= ~(v >> 15);                       // below 0: 0
+				const I16x8 high = v > 255;
+				v = (v & ~high) | (255 & high); // above 255: 255
+				Store8(dst + x, reinterpret_cast<U16x8>(v));
+			}
+		}
+		for (; x < width; ++x) {
+			const int in = src[x * pixStride];
+			dst[x] = static_cast<uint8_t>(std::clamp(in + (3 * (in - blur[x])) / 2, 0, 255));
 		}
 	}
 	return out;

@@ -85,6 +85,20 @@ TEST(BitMatrixTest, CheckedAccessAndFlip)
 	EXPECT_EQ(std::vector<uint8_t>(m.data(), m.data() + 6), (std::vector<uint8_t>{255, 255, 255, 255, 255, 0}));
 }
 
+// flipAll works on 16 bytes at a time and the rest one by one: every byte of a matrix whose size is no multiple
+// of 16 follows the rule, whatever non-zero value it held.
+TEST(BitMatrixTest, FlipAllWholeMatrix)
+{
+	BitMatrix m(7, 5); // 35 bytes: two blocks of 16 and a tail of 3
+	uint8_t* bytes = m.data();
+	for (int i = 0; i < 35; ++i)
+		bytes[i] = static_cast<uint8_t>(i % 4 == 0 ? 0 : i % 4 == 1 ? 1 : i % 4 == 2 ? 255 : 0x80);
+	m.flipAll();
+	for (int i = 0; i < 35; ++i) EXPECT_EQ(m.data()[i], i % 4 == 0 ? BitMatrix::SET_V : BitMatrix::UNSET_V) << i;
+	m.flipAll();
+	for (int i = 0; i < 35; ++i) EXPECT_EQ(m.data()[i], i % 4 == 0 ? BitMatrix::UNSET_V : BitMatrix::SET_V) << i;
+}
+
 TEST(BitMatrixTest, SetRegion)
 {
 	BitMatrix m(5, 4);

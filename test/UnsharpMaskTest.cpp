@@ -46,3 +46,23 @@ TEST(UnsharpMaskTest, StridedAndColourViewsGiveTheSameGrey)
 	const uint8_t one = 77;
 	EXPECT_EQ(*UnsharpMasked(ImageView(&one, 1, 1, ImageFormat::Lum)).data(), 77);
 }
+
+TEST(UnsharpMaskTest, MirroredPictureGivesMirroredResult)
+{
+	// The blur is symmetric and the borders are padded alike on both sides, so a mirrored picture must give the
+	// mirrored result. Pixels are worked on eight at a time with the rest of a row one by one; with 23 columns
+	// mirroring moves pixels from one kind of step to the other, so both must compute the same values.
+	const int w = 23, h = 11;
+	std::vector<uint8_t> px(w * h), mirrored(w * h);
+	unsigned seed = 12345;
+	for (int y = 0; y < h; ++y)
+		for (int x = 0; x < w; ++x) {
+			seed = seed * 1103515245 + 12345;
+			const uint8_t v = (seed >> 16) % 3 == 0 ? 0 : (seed >> 16) % 3 == 1 ? 255 : uint8_t(seed >> 20);
+			px[y * w + x] = mirrored[y * w + (w - 1 - x)] = v;
+		}
+	const LumImage a = UnsharpMasked(ImageView(px.data(), w, h, ImageFormat::Lum));
+	const LumImage b = UnsharpMasked(ImageView(mirrored.data(), w, h, ImageFormat::Lum));
+	for (int y = 0; y < h; ++y)
+		for (int x = 0; x < w; ++x) ASSERT_EQ(a.data()[y * w + x], b.data()[y * w + (w - 1 - x)]) << x << "," << y;
+}

@@ -30,6 +30,8 @@ constexpr int ORIENTATION_MASK_MIRRORED = 0xE0E;
 
 // The runs of a row through the centre of a bullseye: w[0] .. w[6] alternate white and black with the centre
 // module in w[3]; every pair of neighbouring runs spans two modules. w[-1] and w[7] must be readable.
+// The sums agree when max <= min * 4 / 3 + 1, in integers the same as 3 max <= 4 min + 3. The minimum only falls
+// and the maximum only rises, so the first sum that breaks the agreement decides.
 bool LooksLikeBullseyeRow(const uint16_t* w)
 {
 	int m = w[0] + w[1], M = m;
@@ -37,8 +39,9 @@ bool LooksLikeBullseyeRow(const uint16_t* w)
 		const int s = w[i] + w[i + 1];
 		m = std::min(m, s);
 		M = std::max(M, s);
+		if (3 * M > 4 * m + 3) return false;
 	}
-	return M <= m * 4 / 3 + 1 && w[-1] >= w[3] - 2 && w[7] >= w[3] - 2;
+	return w[-1] >= w[3] - 2 && w[7] >= w[3] - 2;
 }
 
 // Checks the runs through the cursor position along its direction: a centre run and three runs on either

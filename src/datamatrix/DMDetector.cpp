@@ -74,14 +74,24 @@ PointF MoveInward(PointF p, PointF q1, PointF q2, double s)
 // The candidate at a scan-line transition: the tracer stands on the first white pixel after a black
 // run that lies in direction -dir. Traces the two solid edges of the L and the two timing edges,
 // counts the modules and samples the grid. Corner names assume the L on the left and bottom.
-DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTracer)
-{
+// The four lines are the caller's, reset here: kept from candidate to candidate, their point buffers are
+// allocated once per scan rather than once per candidate.
+struct CandidateLines {
 	DMRegressionLine left, bottom, right, top;
+};
+
+DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTracer, CandidateLines& lines)
+{
+	auto& [left, bottom, right, top] = lines;
+	for (auto* l : {&left, &bottom, &right, &top}) l->reset();
 	PointF A, B, C, D; // top-left, bottom-left, bottom-right, top-right
+
+	// The edges are marked in the history with the start tracer's mark plus 1 (left), 2 (bottom), 3 (right).
+	const int markBase = startTracer.mark;
 
 	// Follow the solid edge one way to its end and turn there.
 	EdgeTracer t = startTracer;
-	t.mark = 1;
+	t.mark = markBase + 1;
 	const PointF d = startTracer.dir;
 	t.setDir({-d.y, d.x});
 	if (!t.traceLine(-d, left) || !t.traceCorner({-t.dir.y, t.dir.x}, A)) return {};
@@ -91,7 +101,7 @@ DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTra
 
 	// The other way along the same edge.
 	t = startTracer;
-	t.mark = 1;
+	t.mark = markBase + 1;
 	t.setDir(PointF(-t2.dir.y, t2.dir.x));
 	if (!t.traceLine(bresenhamDirection(t2.dir), left)) return {};
 
@@ -100,7 +110,7 @@ DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTra
 	const PointF p = t.dir;
 	if (!t.traceCorner({t.dir.y, -t.dir.x}, B)) return {};
 
-	t.mark = 2;
+	t.mark = markBase + 2;
 	if (!t.traceLine({t.dir.y, -t.dir.x}, bottom)) return {};
 	t.updateDirectionFromOrigin(B);
 	const PointF q = t.dir;
@@ -123,7 +133,7 @@ DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTra
 	const int step = 2 * std::min(a, static_cast<int>(leftLength / 5));
 
 	// The right timing edge up to the top one.
-	t.mark = 3;
+	t.mark = markBase + 3;
 	t.setDir(-p);
 	const PointF pn = bresenhamDirection(p);
 	if (!t.traceGaps({-pn.y, pn.x}, right, step, top) || !t.traceCorner({t.dir.y, -t.dir.x}, D)) return {};
@@ -175,8 +185,12 @@ Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, 
 	if (searchHard) history.emplace(image.width(), image.height());
 
 	const PointI half(image.width() / 2, image.height() / 2);
+	CandidateLines lines;
+	// Each direction marks its traces with its own values (markBase + 1 .. 3), so the marks left by the directions
+	// before never match and the history needs no clearing between them.
+	int markBase = -3;
 	for (PointI d : {PointI(-1, 0), PointI(1, 0), PointI(0, -1), PointI(0, 1)}) {
-		if (history) history->clear();
+		markBase += 3;
 		const PointF start(std::floor(d.x * 8.0 + (half.x - d.x * half.x)),
 						   std::floor(d.y * 8.0 + (half.y - d.y * half.y)));
 
@@ -184,10 +198,11 @@ Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, 
 			const int offset = (8 * i) / 16 * 16 * (i % 2 ? -1 : 1);
 			EdgeTracer startTracer(image, start + PointF(0.5, 0.5) + offset * PointF(-d.y, d.x), PointF(d));
 			startTracer.visited = history ? &*history : nullptr;
+			startTracer.mark = markBase;
 			if (!startTracer.inImage()) break;
 
 			while (startTracer.moveToNextWhiteAfterBlack()) {
-				auto res = TraceCandidate(image, startTracer);
+				auto res = TraceCandidate(image, startTracer, lines);
 				if (res.isValid()) co_yield std::move(res);
 			}
 			if (!searchHard) break;

@@ -137,7 +137,8 @@ EdgeTracer::Step EdgeTracer::findEdgeStep(PointF dEdge, int kMax, int wBegin, in
 				for (int b = 0; b < backoffLimit; ++b) {
 					if (!isIn(q)) return Step::Failed;
 					if (whiteAt(q)) {
-						pos = centered(q);
+						// q lies in the image, so truncation is the floor that centered() takes.
+						pos = {static_cast<int>(q.x) + 0.5, static_cast<int>(q.y) + 0.5};
 						return Step::Found;
 					}
 					q = blackAt(q - e - dir) ? q - (e + dir) : q - e;

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -54,15 +56,20 @@ std::optional<RingCut> CutRings(const BitMatrix& image, int x, int y, int dx, in
 	if (!image.isIn(x, y) || image.get(x, y)) return {};
 	RingCut cut;
 	int centre[2] = {0, 0};
+	// Steps along the line that stay inside the image, in (dx, dy) and in (-dx, -dy).
+	auto stepsInside = [](int pos, int d, int size) { return d > 0 ? size - 1 - pos : d < 0 ? pos : INT_MAX; };
+	const int forward = std::min(stepsInside(x, dx, image.width()), stepsInside(y, dy, image.height()));
+	const int backward = std::min(stepsInside(x, -dx, image.width()), stepsInside(y, -dy, image.height()));
 	for (int side = 0; side < 2; ++side) {
 		const int s = side ? -1 : 1;
-		int px = x, py = y, run = 0, len = 0;
+		const ptrdiff_t step = s * (dx + static_cast<ptrdiff_t>(dy) * image.width());
+		const auto* p = image.data() + static_cast<ptrdiff_t>(y) * image.width() + x;
+		int stepsLeft = side ? backward : forward, run = 0, len = 0;
 		bool black = false;
 		while (run < 6) {
-			px += s * dx;
-			py += s * dy;
-			if (!image.isIn(px, py)) return {};
-			if (image.get(px, py) == black) {
+			if (stepsLeft-- == 0) return {};
+			p += step;
+			if ((*p != 0) == black) {
 				if (++len > maxRun) return {};
 				continue;
 			}

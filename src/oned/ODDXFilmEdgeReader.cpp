@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,15 +143,16 @@ struct DXFEState : public RowReader::DecodingState {
 	}
 };
 
-// One-module elements agree: (4 × min) / 3 + 1 >= max. Returns the minimum, or -1.
-int AgreeingMin(const PatternView& v, int from)
+// One-module elements agree: (4 × min) / 3 + 1 >= max, in integers. For min >= 0 that is 4 × min + 3 >= 3 × max,
+// which needs no division.
+inline bool Agree(int mn, int mx) { return 4 * mn + 3 >= 3 * mx; }
+
+// The four elements from `from` agree. Returns their minimum, or -1.
+inline int AgreeingMin(const PatternView& v, int from)
 {
-	int mn = INT_MAX, mx = 0;
-	for (int i = from; i < from + 4; ++i) {
-		mn = std::min(mn, int(v[i]));
-		mx = std::max(mx, int(v[i]));
-	}
-	return (4 * mn) / 3 + 1 >= mx ? mn : -1;
+	const int a = v[from], b = v[from + 1], c = v[from + 2], d = v[from + 3];
+	const int mn = std::min(std::min(a, b), std::min(c, d)), mx = std::max(std::max(a, b), std::max(c, d));
+	return Agree(mn, mx) ? mn : -1;
 }
 
 // The first position p = 0, 2, 4, ... of `view` whose element is followed by four similar one-module elements
@@ -163,7 +165,7 @@ PatternView FindCandidate(const PatternView& view)
 	for (int p = 0; p < view.count - 10; p += 2) {
 		// The first two of the four elements alone already disagree at most positions.
 		const int a = view[p + 1], b = view[p + 2];
-		if ((4 * std::min(a, b)) / 3 + 1 < std::max(a, b)) continue;
+		if (!Agree(std::min(a, b), std::max(a, b))) continue;
 		const int mn = AgreeingMin(view, p + 1);
 		if (mn >= 0 && view[p - 1] > mn / 2) return view.window(p, view.count - p);
 	}
@@ -194,15 +196,16 @@ int SpaceBefore(const PatternView& v) { return v.startsAtFirstBar() ? INT_MAX : 
 // Reads the clock or data track that starts at the candidate `next`, whose marks are the elements of the
 // parity of its first element: bars when `inverted` is false, spaces when it is true. A clock is recorded,
 // `next` moved behind it and an empty result returned; a data track next to a recorded clock is the result.
-Result DecodeTrack(int rowNumber, PatternView& next, DXFEState& state, bool inverted)
+// Nothing (rather than an empty Result, which is costly to build) where neither was read.
+std::optional<Result> DecodeTrack(int rowNumber, PatternView& next, DXFEState& state, bool inverted)
 {
 	// Clock track: record it (or move the one already seen there) and go on behind it. Both clock patterns
-	// start with a 5-module bar and four 1-module elements. IsPattern accepts an element within half a module
-	// (plus half a pixel) of its width, so with module size m: bar >= 4.5 m - 0.5 and each of the four
-	// <= 1.5 m + 0.5, hence bar >= 3 * element - 2; bar <= 5.5 m + 0.5 and each >= 0.5 m - 0.5, hence
-	// bar <= 11 * element + 6. This cheap test spares summing 17 or 25 elements at most candidates.
-	bool clockLike = next.fitsRow(5);
-	for (int i = 1; clockLike && i < 5; ++i) clockLike = next[0] + 2 >= 3 * next[i] && next[0] <= 11 * next[i] + 6;
+	// (17 and 25 elements) start with a 5-module bar and fifteen 1-module elements. IsPattern accepts an element
+	// within half a module (plus half a pixel) of its width, so with module size m: bar >= 4.5 m - 0.5 and each
+	// 1-module element <= 1.5 m + 0.5, hence bar >= 3 * element - 2; bar <= 5.5 m + 0.5 and each >= 0.5 m - 0.5,
+	// hence bar <= 11 * element + 6. This cheap test spares summing 17 or 25 elements at most candidates.
+	bool clockLike = next.fitsRow(CLOCK_PATTERN_NO_FN.size());
+	for (int i = 1; clockLike && i < 16; ++i) clockLike = next[0] + 2 >= 3 * next[i] && next[0] <= 11 * next[i] + 6;
 	for (bool withFrameNumber : {true, false}) {
 		if (!clockLike) break;
 		const int len = withFrameNumber ? CLOCK_PATTERN_FN.size() : CLOCK_PATTERN_NO_FN.size();
@@ -216,47 +219,47 @@ Result DecodeTrack(int rowNumber, PatternView& next, DXFEState& state, bool inve
 		state.addClock({withFrameNumber, inverted, rowNumber, xStart, xStop});
 		next = clock;
 		next.advanceOverSelf();
-		return {};
+		return std::nullopt;
 	}
 
 	// Data track: only next to a clock seen before.
-	if (state.clockTracks.empty()) return {};
+	if (state.clockTracks.empty()) return std::nullopt;
 	const auto start = next.window(0, DATA_START_PATTERN.size());
-	if (!start.fitsRow() || IsPattern(start, DATA_START_PATTERN, SpaceBefore(start), 0.5) == 0) return {};
-	if (!state.hasClockNearRow(rowNumber, inverted)) return {}; // before the costly pixel position
+	if (!start.fitsRow() || IsPattern(start, DATA_START_PATTERN, SpaceBefore(start), 0.5) == 0) return std::nullopt;
+	if (!state.hasClockNearRow(rowNumber, inverted)) return std::nullopt; // before the costly pixel position
 	const int xStart = state.pixelsBefore(start);
 	Clock* clock = state.findClockOnRow(xStart, rowNumber, inverted);
-	if (!clock) return {};
+	if (!clock) return std::nullopt;
 
 	// Every element is a run of bits of the clock's module size: 1 for a mark, 0 for film base.
 	const int numBits = clock->hasFrameNumber ? DATA_BITS_FN : DATA_BITS_NO_FN;
 	const float moduleSize = clock->moduleSize();
-	if (moduleSize <= 0) return {};
+	if (moduleSize <= 0) return std::nullopt;
 	const int markParity = start.indexInRow() & 1;
 	bool bits[DATA_BITS_FN] = {};
 	int numCollected = 0;
 	auto data = start.window(start.count, 1); // the element behind the start pattern
 	for (; numCollected < numBits && data.fitsRow(1); data.advance()) {
 		const float modules = data[0] / moduleSize + 0.5f;
-		if (modules > numBits - numCollected + 1) return {}; // more bits than the track holds
+		if (modules > numBits - numCollected + 1) return std::nullopt; // more bits than the track holds
 		const int k = int(modules);
 		std::fill_n(bits + numCollected, std::min(k, numBits - numCollected), (data.indexInRow() & 1) == markParity);
 		numCollected += k;
 	}
-	if (numCollected != numBits) return {};
+	if (numCollected != numBits) return std::nullopt;
 
 	// Stop pattern, followed by half a module of film base (or the row end).
 	const auto stop = data.window(0, DATA_STOP_PATTERN.size());
-	if (!stop.fitsRow() || (stop.indexInRow() & 1) != markParity) return {};
+	if (!stop.fitsRow() || (stop.indexInRow() & 1) != markParity) return std::nullopt;
 	const int spaceAfter = stop.fitsRow(DATA_STOP_PATTERN.size() + 1) && !stop.endsAtLastBar() ? stop[3] : INT_MAX;
-	if (IsPattern(stop, DATA_STOP_PATTERN, spaceAfter, 0.5) == 0) return {};
+	if (IsPattern(stop, DATA_STOP_PATTERN, spaceAfter, 0.5) == 0) return std::nullopt;
 
 	// Fixed bits and parity.
-	if (bits[0] || bits[8]) return {};
-	if (clock->hasFrameNumber ? bits[20] || bits[22] : bits[14]) return {};
+	if (bits[0] || bits[8]) return std::nullopt;
+	if (clock->hasFrameNumber ? bits[20] || bits[22] : bits[14]) return std::nullopt;
 	int parity = 0;
 	for (int i = 0; i < numBits - 2; ++i) parity ^= bits[i];
-	if (parity != bits[numBits - 2]) return {};
+	if (parity != bits[numBits - 2]) return std::nullopt;
 
 	auto number = [&bits](int from, int count) {
 		int v = 0;
@@ -264,7 +267,7 @@ Result DecodeTrack(int rowNumber, PatternView& next, DXFEState& state, bool inve
 		return v;
 	};
 	const int product = number(1, 7);
-	if (product == 0) return {};
+	if (product == 0) return std::nullopt;
 	std::string text = std::to_string(product) + "-" + std::to_string(number(9, 4));
 	if (clock->hasFrameNumber) {
 		text += "/" + std::to_string(number(13, 6));
@@ -272,7 +275,7 @@ Result DecodeTrack(int rowNumber, PatternView& next, DXFEState& state, bool inve
 	}
 
 	const int xStop = state.pixelsBefore(stop) + stop.total() - 1;
-	if (!clock->liesNear(xStop, rowNumber, clock->rightEdge)) return {};
+	if (!clock->liesNear(xStop, rowNumber, clock->rightEdge)) return std::nullopt;
 	clock->leftEdge = xStart;
 	clock->rightEdge = xStop;
 	++state.generation;
@@ -306,7 +309,7 @@ Result DXFilmEdgeReader::decodePattern(int rowNumber, PatternView& next, std::un
 		auto res = DecodeTrack(rowNumber, dark, dxState, false);
 		if (dark.first != candidate) {
 			next = dark;
-			return res;
+			return res ? std::move(*res) : Result();
 		}
 		dxState.search[0].failed = true, dxState.search[0].generation = dxState.generation;
 	}
@@ -321,7 +324,7 @@ Result DXFilmEdgeReader::decodePattern(int rowNumber, PatternView& next, std::un
 		auto res = DecodeTrack(rowNumber, light, dxState, true);
 		if (light.first != candidate) {
 			next = light;
-			return res;
+			return res ? std::move(*res) : Result();
 		}
 		dxState.search[1].failed = true, dxState.search[1].generation = dxState.generation;
 	}
