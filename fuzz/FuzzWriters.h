@@ -41,6 +41,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Symbra::Fuzz {
@@ -426,6 +427,13 @@ BitMatrix WriteLinear(BarcodeFormat format, int quietZone, const Text& text, int
 	}
 }
 
+// Whether a Codabar text brings its own start and stop characters (A-D, or T, N, * and E for them), which the
+// writer keeps; otherwise it adds "A" at both ends.
+inline bool CodabarHasStartStop(const std::string& text)
+{
+	return text.size() >= 2 && std::string_view("ABCDTN*E").find(text[0]) != std::string_view::npos;
+}
+
 // Whether a linear symbol written from `text` was read back as `read`: EAN/UPC add the check digit,
 // Codabar reads its start and stop characters, Code 128 turns characters 241-244 into functions.
 inline bool LinearReadsBack(BarcodeFormat format, const std::string& text, const std::string& read)
@@ -438,8 +446,7 @@ inline bool LinearReadsBack(BarcodeFormat format, const std::string& text, const
 		return read.rfind(text, 0) == 0 && read.size() <= text.size() + 1;
 	case BarcodeFormat::Codabar: {
 		if (read.size() < 2) return false;
-		const bool hasStartStop = !text.empty() && std::isalpha(static_cast<unsigned char>(text[0]));
-		const std::string middle = hasStartStop && text.size() >= 2 ? text.substr(1, text.size() - 2) : text;
+		const std::string middle = CodabarHasStartStop(text) ? text.substr(1, text.size() - 2) : text;
 		return read.substr(1, read.size() - 2) == middle;
 	}
 	case BarcodeFormat::Code128:
@@ -453,9 +460,7 @@ inline bool LinearReadsBack(BarcodeFormat format, const std::string& text, const
 inline std::string CheckLinearReadBack(BarcodeFormat format, const BitMatrix& out, const std::string& text)
 {
 	// The Codabar reader wants two data characters at least (shorter finds are too often false ones).
-	if (format == BarcodeFormat::Codabar &&
-		static_cast<int>(text.size()) - (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0])) ? 2 : 0) <
-			2)
+	if (format == BarcodeFormat::Codabar && static_cast<int>(text.size()) - (CodabarHasStartStop(text) ? 2 : 0) < 2)
 		return {};
 	// Plain Code 39 text is read without the full-ASCII interpretation, which would join pairs like "+A".
 	const bool plain39 = format == BarcodeFormat::Code39 &&
