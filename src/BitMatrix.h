@@ -106,9 +106,13 @@ public:
 	template<typename T>
 	bool get(PointT<T> p) const
 	{
-		if constexpr (std::is_floating_point_v<T>)
-			if (!((p.x) > INT_MIN && (p.x) < INT_MAX && (p.y) > INT_MIN && (p.y) < INT_MAX)) // also NaN
+		// The int conversion below is defined only inside (INT_MIN - 1, INT_MAX + 1); 2^31 is exact in any
+		// floating-point type, INT_MAX is not (in float). The comparisons are false for NaN too.
+		if constexpr (std::is_floating_point_v<T>) {
+			constexpr T limit = T(2147483648.0);
+			if (!((p.x > -limit) && (p.x < limit) && (p.y > -limit) && (p.y < limit)))
 				throw std::out_of_range("BitMatrix: position outside the matrix");
+		}
 		return getChecked(static_cast<int>(p.x), static_cast<int>(p.y));
 	}
 

@@ -58,6 +58,8 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 													std::vector<CornerQuad>* unread) const
 {
 	std::vector<Result> res;
+	std::vector<CornerQuad> notWanted; // the undecoded places when the caller does not ask for them
+	std::vector<CornerQuad>& places = unread ? *unread : notWanted;
 	if (maxSymbols <= 0) maxSymbols = std::numeric_limits<int>::max();
 	// The costlier further attempts run only when the bitmap gave nothing at all: a bitmap with a symbol
 	// found by one reader does not pay for another reader's last resort.
@@ -65,9 +67,7 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 		if (harder && (!furtherAttempts || !res.empty())) break;
 		for (const auto& reader : _readers) {
 			if (image.inverted() && !reader->canReadInverted) continue;
-			auto found = harder   ? reader->decodeHarder(image, maxSymbols)
-						 : unread ? reader->decode(image, maxSymbols, *unread)
-								  : reader->decode(image, maxSymbols);
+			auto found = harder ? reader->decodeHarder(image, maxSymbols) : reader->decode(image, maxSymbols, places);
 			if (!_opts.keepInvalid()) std::erase_if(found, [](const Result& r) { return !r.isValid(); });
 			maxSymbols -= static_cast<int>(found.size());
 			res.insert(res.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));

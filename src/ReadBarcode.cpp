@@ -50,6 +50,15 @@ Quadrilateral<PointI> Grown(const Quadrilateral<PointI>& q, int margin)
 			box[3] + PointI(-margin, margin)};
 }
 
+// Whether the bounding boxes of e and r, each grown by r's length along its line / divisor (+ 2 px), meet.
+bool Near(const Result& e, const Result& r, int divisor)
+{
+	const auto& p = r.position();
+	const int length = std::max(std::abs(p[1].x - p[0].x), std::abs(p[1].y - p[0].y));
+	const int margin = length / divisor + 2;
+	return HaveIntersectingBoundingBoxes(Grown(e.position(), margin), Grown(p, margin));
+}
+
 // Whether the linear result r repeats or contradicts the earlier linear result e. One printed symbol can be
 // read in several pyramid layers, in both scan directions and along lines of different angles, and each
 // reading reports the orientation of its own lines: the same content at about the same place is the same
@@ -63,10 +72,7 @@ bool RepeatsLinear(const Result& e, const Result& r, bool earlierPass)
 	if (!isLinear(e.format()) || !isLinear(r.format())) return false;
 	const bool sameContent = e.format() == r.format() && e.bytes() == r.bytes();
 	if (!sameContent && !earlierPass) return false;
-	const auto& p = r.position();
-	const int length = std::max(std::abs(p[1].x - p[0].x), std::abs(p[1].y - p[0].y));
-	const int margin = (sameContent ? length / 8 : length / 32) + 2;
-	return HaveIntersectingBoundingBoxes(Grown(e.position(), margin), Grown(p, margin));
+	return Near(e, r, sameContent ? 8 : 32);
 }
 
 // Whether r and e are one EAN/UPC symbol, read with its add-on on some lines and without it on others (the
@@ -82,9 +88,7 @@ bool SameSymbolAddOnVariant(const Result& e, const Result& r)
 	const auto& shorter = e.bytes().size() < r.bytes().size() ? e.bytes() : r.bytes();
 	const auto& longer = e.bytes().size() < r.bytes().size() ? r.bytes() : e.bytes();
 	if (!std::equal(shorter.begin(), shorter.end(), longer.begin())) return false;
-	const auto& p = r.position();
-	const int margin = std::max(std::abs(p[1].x - p[0].x), std::abs(p[1].y - p[0].y)) / 8 + 2;
-	return HaveIntersectingBoundingBoxes(Grown(e.position(), margin), Grown(p, margin));
+	return Near(e, r, 8);
 }
 
 } // namespace

@@ -306,7 +306,7 @@ TEST(AZDecoderTest, CorrectsErrorsUpToHalfTheCheckWords)
 		const int n = static_cast<int>(sym.codewords.size());
 		const int checkWords = n - sym.dataWords;
 		const int mask = (1 << WordSize(layers)) - 1;
-		auto damaged = [&](int k) {
+		auto damaged = [&, compact = compact, layers = layers](int k) {
 			auto words = sym.codewords;
 			std::vector<int> positions(n);
 			std::iota(positions.begin(), positions.end(), 0);

@@ -774,7 +774,8 @@ TEST(AZEncoderTest, RefusedInput)
 		{"A", 101, 0, "Illegal value for error correction percentage: 101"},
 	};
 	for (const auto& [text, ecc, layers, message] : cases)
-		ExpectInvalidArgument([&] { Encoder::Encode(text, ecc, layers); }, message);
+		ExpectInvalidArgument([&, &text = text, ecc = ecc, layers = layers] { Encoder::Encode(text, ecc, layers); },
+							  message);
 }
 
 TEST(AZEncoderTest, ReferenceGridReachesTheBorder)

@@ -315,8 +315,11 @@ TEST(AZWriterTest, RefusedInput)
 								  {"A", CharacterSet::UTF16BE},
 								  {"A", CharacterSet::BINARY}}) {
 		SCOPED_TRACE(ToString(encoding));
-		ExpectInvalidArgument([&] { Aztec::Writer().setLayers(255).setEncoding(encoding).encode(text, 0, 0); },
-							  "A rune holds no ECI: use the character set ISO-8859-1");
+		ExpectInvalidArgument(
+			[&, text = text, encoding = encoding] {
+				Aztec::Writer().setLayers(255).setEncoding(encoding).encode(text, 0, 0);
+			},
+			"A rune holds no ECI: use the character set ISO-8859-1");
 	}
 	ExpectInvalidArgument([] { Aztec::Writer().setLayers(255).setGs1(true).encode("1", 0, 0); },
 						  "A rune holds no GS1 data");

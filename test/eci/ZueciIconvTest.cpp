@@ -176,7 +176,8 @@ class ZueciIconvTest : public testing::TestWithParam<Charset> {};
 
 TEST_P(ZueciIconvTest, MatchesPlatformConverter)
 {
-	const auto [eci, name] = GetParam();
+	const int eci = GetParam().eci;
+	const char* const name = GetParam().iconvName;
 	Iconv dec("UTF-8", name), enc(name, "UTF-8");
 	ASSERT_TRUE(dec.ok() && enc.ok()) << name;
 
