@@ -12,10 +12,10 @@ set(CMAKE_CXX_COMPILER ${SYMBRA_CROSS_TRIPLE}-g++)
 # /usr/lib/x86_64-linux-gnu.
 set(CMAKE_LIBRARY_ARCHITECTURE ${SYMBRA_CROSS_TRIPLE})
 
-# The target's C library and loader from the cross toolchain (libc6-arm64-cross); the :arm64 packages' libraries
-# (libpng, libjpeg) are found by that loader in /usr/lib/aarch64-linux-gnu.
-set(SYMBRA_CROSS_SYSROOT /usr/${SYMBRA_CROSS_TRIPLE} CACHE PATH "Run-time root of the target (qemu -L)")
+# The tests run under qemu-user with the target's loader and libraries from the :arm64 packages (Debian multiarch:
+# /lib/ld-linux-aarch64.so.1, /usr/lib/aarch64-linux-gnu), found at their usual paths without a prefix. (With the
+# cross toolchain's own C library as prefix, qemu-aarch64 7.2 hangs in the first pthread_create.)
 find_program(SYMBRA_QEMU_AARCH64 qemu-aarch64)
 if(SYMBRA_QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${SYMBRA_QEMU_AARCH64};-L;${SYMBRA_CROSS_SYSROOT}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${SYMBRA_QEMU_AARCH64}")
 endif()
