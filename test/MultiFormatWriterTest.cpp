@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 using namespace Symbra;
 
@@ -126,6 +128,29 @@ TEST(MultiFormatWriterTest, Utf8AndWideInputAgree)
 		ADD_FAILURE();
 	} catch (const std::invalid_argument& e) {
 		EXPECT_STREQ(e.what(), "Checksum error");
+	}
+}
+
+// Wide text with a code unit beyond Unicode is refused by every writable format. The units from 0x80000000 up
+// are negative where wchar_t is signed (x86-64) and positive where it is unsigned (aarch64); both must be refused
+// the same way, not taken for control characters.
+TEST(MultiFormatWriterTest, CodeUnitsBeyondUnicodeAreRefused)
+{
+	using F = BarcodeFormat;
+	const std::pair<BarcodeFormat, std::wstring> valid[] = {
+		{F::Aztec, L"1234"},   {F::Codabar, L"A1234B"},  {F::Code39, L"1234"},  {F::Code93, L"1234"},
+		{F::Code128, L"1234"}, {F::DataMatrix, L"1234"}, {F::EAN8, L"9638507"}, {F::EAN13, L"590123412345"},
+		{F::ITF, L"123456"},   {F::PDF417, L"1234"},     {F::QRCode, L"1234"},  {F::UPCA, L"03600029145"},
+		{F::UPCE, L"0123456"},
+	};
+	for (const auto& [format, text] : valid) {
+		ASSERT_NO_THROW(MultiFormatWriter(format).encode(text, 0, 0)) << ToString(format);
+		for (uint32_t unit : {0x110000u, 0x7FFFFFFFu, 0x80000000u, 0x80000020u, 0xFFFFFFE0u, 0xFFFFFFFFu}) {
+			std::wstring bad = text;
+			bad[2] = static_cast<wchar_t>(unit);
+			EXPECT_THROW(MultiFormatWriter(format).encode(bad, 0, 0), std::invalid_argument)
+				<< ToString(format) << " 0x" << std::hex << unit;
+		}
 	}
 }
 

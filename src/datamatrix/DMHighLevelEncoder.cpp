@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <stdexcept>
@@ -527,7 +528,7 @@ bool HasMacroFrame(std::string_view msg, char kind)
 std::string ToBytes(const std::wstring& text, CharacterSet encoding)
 {
 	if (encoding == CharacterSet::Unknown) {
-		if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0 && c <= 0xFF; }))
+		if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<uint32_t>(c) <= 0xFF; }))
 			return std::string(text.begin(), text.end());
 		encoding = CharacterSet::ISO8859_1;
 	}

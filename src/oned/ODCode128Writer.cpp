@@ -3,6 +3,7 @@
 #include "ODCode128Patterns.h"
 #include "ODWriterHelper.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -67,8 +68,10 @@ BitMatrix Code128Writer::encode(const std::wstring& contents, int width, int hei
 {
 	const int length = static_cast<int>(contents.size());
 	if (length < 1 || length > 80) throw std::invalid_argument("Contents length should be between 1 and 80 characters");
+	// As an unsigned value: wchar_t is signed on x86-64, where a code unit of 0x80000000 or more would otherwise
+	// pass as a control character and index the pattern table below its start.
 	for (wchar_t c : contents)
-		if (c >= 128 && (c < ESCAPE_FNC_1 || c > ESCAPE_FNC_4))
+		if (static_cast<uint32_t>(c) >= 128 && (c < ESCAPE_FNC_1 || c > ESCAPE_FNC_4))
 			throw std::invalid_argument("Bad character in input: " + WriterHelper::CharToUtf8(c));
 
 	std::vector<int> values;

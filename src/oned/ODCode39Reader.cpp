@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -102,7 +103,7 @@ std::optional<std::string> EncodeCode39AndCode93FullASCII(std::wstring_view text
 	std::string res;
 	res.reserve(2 * text.size());
 	for (wchar_t c : text) {
-		if (c < 0 || c > 127) {
+		if (static_cast<uint32_t>(c) > 127) { // wchar_t may be signed or unsigned
 			if (unencodable) *unencodable = c;
 			return std::nullopt;
 		}

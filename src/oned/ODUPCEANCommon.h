@@ -99,8 +99,10 @@ std::array<int, N> DigitString2IntArray(const std::wstring& in, int checkDigit =
 	if (checkDigit == -1) checkDigit = GTIN::ComputeCheckDigit(in, in.size() == N) - '0';
 
 	std::array<int, N> res{};
-	for (size_t i = 0; i < N - 1; ++i) res[i] = in[i] - '0';
-	if (in.size() == N && in[N - 1] - '0' != checkDigit) throw std::invalid_argument("Checksum error");
+	// The digit values as int: wchar_t arithmetic is unsigned where wchar_t is (aarch64).
+	for (size_t i = 0; i < N - 1; ++i) res[i] = static_cast<int>(in[i] - '0');
+	if (in.size() == N && static_cast<int>(in[N - 1] - '0') != checkDigit)
+		throw std::invalid_argument("Checksum error");
 	res[N - 1] = checkDigit;
 	return res;
 }

@@ -36,8 +36,9 @@ enum class Mode { Text, Byte, Numeric };
 constexpr bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 constexpr bool IsAlphaUpper(wchar_t c) { return c == L' ' || (c >= L'A' && c <= L'Z'); }
 constexpr bool IsAlphaLower(wchar_t c) { return c == L' ' || (c >= L'a' && c <= L'z'); }
-constexpr bool IsMixed(wchar_t c) { return c >= 0 && c < 128 && MIXED[c] != -1; }
-constexpr bool IsPunct(wchar_t c) { return c >= 0 && c < 128 && PUNCT[c] != -1; }
+// wchar_t is signed on x86-64 and unsigned on aarch64: compare code points as unsigned values on both.
+constexpr bool IsMixed(wchar_t c) { return static_cast<uint32_t>(c) < 128 && MIXED[c] != -1; }
+constexpr bool IsPunct(wchar_t c) { return static_cast<uint32_t>(c) < 128 && PUNCT[c] != -1; }
 constexpr bool IsText(wchar_t c) { return c == L'\t' || c == L'\n' || c == L'\r' || (c >= 32 && c <= 126); }
 
 /// Text compaction of msg[start, start + count), beginning in `submode`; returns the final sub-mode.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ namespace {
 int AlphanumericCode(wchar_t c)
 {
 	static constexpr char TABLE[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
-	if (c < 0 || c >= 96) return -1;
+	if (static_cast<uint32_t>(c) >= 96) return -1; // wchar_t may be signed or unsigned
 	for (int i = 0; i < 45; ++i)
 		if (TABLE[i] == c) return i;
 	return -1;

@@ -1,5 +1,6 @@
 // End-to-end tests of the symbra command-line tool: output formats, exit codes and error messages. The tool
-// is looked up next to this test in the build tree (../app/symbra); the tests are skipped without it.
+// is looked up next to this test in the build tree (../app/symbra); the tests are skipped without it. A
+// cross-built tool is started through the emulator the build names in SYMBRA_TOOL_LAUNCHER (qemu-user).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string SAMPLES = SYMBRA_SAMPLES_DIR;
+
+#ifdef SYMBRA_TOOL_LAUNCHER
+const std::string LAUNCHER = SYMBRA_TOOL_LAUNCHER " ";
+#else
+const std::string LAUNCHER;
+#endif
 
 fs::path SymbraPath()
 {
@@ -62,8 +69,8 @@ protected:
 	CliRun run(const std::string& args, const std::string& input = "/dev/null")
 	{
 		CliRun r;
-		std::string cmd =
-			Quote(symbra) + " " + args + " >" + Quote(tmp / "out") + " 2>" + Quote(tmp / "err") + " <" + Quote(input);
+		std::string cmd = LAUNCHER + Quote(symbra) + " " + args + " >" + Quote(tmp / "out") + " 2>" +
+						  Quote(tmp / "err") + " <" + Quote(input);
 		int rc = std::system(cmd.c_str());
 		r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 		r.out = Slurp(tmp / "out");
