@@ -68,7 +68,8 @@ class DevTools {
   async waitFor(expression, ms = 20000) {
     const end = Date.now() + ms;
     while (Date.now() < end) {
-      if (await this.eval(expression)) return true;
+      // While the page is still loading, the expression may throw; that counts as not yet.
+      if (await this.eval(expression).catch(() => false)) return true;
       await new Promise((r) => setTimeout(r, 100));
     }
     throw new Error(`timeout waiting for ${expression}`);
@@ -148,7 +149,7 @@ async function main() {
     await dt.send("Runtime.enable");
     await dt.send("Page.enable");
     await dt.send("Page.navigate", { url: `http://127.0.0.1:${port}/wasm/demo/index.html` });
-    await dt.waitFor(`document.documentElement.dataset.ready === "true"`);
+    await dt.waitFor(`document.documentElement?.dataset.ready === "true"`);
     // Keep the results of the last read for the outline check.
     await dt.eval(`(() => { const f = symbraDemo.readImageBlob; symbraDemo.readImageBlob = async (b) => (window.lastResults = await f(b)); })()`);
 
@@ -240,7 +241,12 @@ async function main() {
     browser?.kill();
     server.kill();
     await Promise.race([Promise.all(waits), new Promise((r) => setTimeout(r, 5000))]);
-    rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    // Chromium's helper processes may still be writing to the profile for a moment; its removal is best effort.
+    try {
+      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
+    } catch (e) {
+      console.error(`note: could not remove ${profile}: ${e.code}`);
+    }
   }
 }
 
