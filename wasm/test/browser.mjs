@@ -140,7 +140,7 @@ async function main() {
       "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream",
       `--user-data-dir=${profile}`, "--remote-debugging-port=0", "--window-size=1100,900", "about:blank",
-    ], { stdio: ["ignore", "ignore", "pipe"] });
+    ], { stdio: ["ignore", "ignore", "pipe"], detached: true }); // its own process group, ended as a whole
     const wsUrl = (await waitForOutput(browser, "stderr", /DevTools listening on (ws:\/\/\S+)/, 30000))[1];
     const http = new URL(wsUrl).host;
     const pages = await (await fetch(`http://${http}/json/list`)).json();
@@ -238,7 +238,13 @@ async function main() {
   } finally {
     const exited = (child) => (child && child.exitCode === null && child.signalCode === null ? new Promise((r) => child.once("exit", r)) : null);
     const waits = [exited(browser), exited(server)];
-    browser?.kill();
+    if (browser?.pid) {
+      try {
+        process.kill(-browser.pid, "SIGTERM"); // the browser and its helper processes
+      } catch {
+        browser.kill();
+      }
+    }
     server.kill();
     await Promise.race([Promise.all(waits), new Promise((r) => setTimeout(r, 5000))]);
     // Chromium's helper processes may still be writing to the profile for a moment; its removal is best effort.
