@@ -2,6 +2,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
+import { readFileSync } from "node:fs";
+
+import * as symbra from "../dist/symbra.js";
 import { memoryUsage, readBarcodes, version, writeBarcode } from "../dist/symbra.js";
 
 // The symbol of `text` drawn on a white page `pad` pixels wider on every side, as grey pixels.
@@ -21,8 +24,11 @@ function toLayout(grey, format) {
   return { ...grey, data, format };
 }
 
-test("the version is the library's", () => {
+test("the version is the library's, and the type declarations name exactly what the module exports", () => {
   assert.match(version, /^\d+\.\d+\.\d+$/);
+  const declared = [...readFileSync(new URL("../symbra.d.ts", import.meta.url), "utf8").matchAll(/^export (?:function|const) (\w+)/gm)].map((m) => m[1]);
+  const exported = Object.keys(symbra).filter((name) => name !== "default");
+  assert.deepEqual(declared.sort(), exported.sort());
 });
 
 test("written symbols read back with their text, format, bytes and position", () => {
