@@ -26,7 +26,7 @@ function toLayout(grey, format) {
 
 test("the version is the library's, and the type declarations name exactly what the module exports", () => {
   assert.match(version, /^\d+\.\d+\.\d+$/);
-  const declared = [...readFileSync(new URL("../symbra.d.ts", import.meta.url), "utf8").matchAll(/^export (?:function|const) (\w+)/gm)].map((m) => m[1]);
+  const declared = [...readFileSync(new URL("../dist/symbra.d.ts", import.meta.url), "utf8").matchAll(/^export (?:function|const) (\w+)/gm)].map((m) => m[1]);
   const exported = Object.keys(symbra).filter((name) => name !== "default");
   assert.deepEqual(declared.sort(), exported.sort());
 });
