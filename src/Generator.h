@@ -1,12 +1,27 @@
 #pragma once
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// libc++ 14 (Emscripten 3.1) has the coroutine types only in their pre-standard place.
+#include <experimental/coroutine>
+#endif
 #include <exception>
 #include <iterator>
 #include <optional>
 #include <utility>
 
 namespace Symbra {
+
+namespace Coro {
+#if __has_include(<coroutine>)
+using std::coroutine_handle;
+using std::suspend_always;
+#else
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+#endif
+} // namespace Coro
 
 /// A lazily evaluated sequence produced by a coroutine that co_yields values of T. Each step of an
 /// iteration resumes the coroutine until it hands out the next value; dropping the generator ends the
@@ -19,9 +34,9 @@ public:
 		std::exception_ptr exception;
 
 		Generator get_return_object() { return Generator(Handle::from_promise(*this)); }
-		std::suspend_always initial_suspend() noexcept { return {}; }
-		std::suspend_always final_suspend() noexcept { return {}; }
-		std::suspend_always yield_value(T v)
+		Coro::suspend_always initial_suspend() noexcept { return {}; }
+		Coro::suspend_always final_suspend() noexcept { return {}; }
+		Coro::suspend_always yield_value(T v)
 		{
 			value = std::move(v);
 			return {};
@@ -30,7 +45,7 @@ public:
 		void unhandled_exception() { exception = std::current_exception(); }
 	};
 
-	using Handle = std::coroutine_handle<promise_type>;
+	using Handle = Coro::coroutine_handle<promise_type>;
 
 	class iterator {
 		Handle _h;
