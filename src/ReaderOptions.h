@@ -94,7 +94,7 @@ constexpr T ClampOption(T v, int) noexcept
 /// | `enabledFormats()` / `setEnabledFormats(BarcodeFormats)` | empty (all) | formats to look for; fewer formats, less work |
 /// | `searchHard()` / `setSearchHard(bool)` | true | spend more effort: more scan lines and candidate patterns per image, and a last attempt on a sharpened copy of an image where nothing was found, for strongly blurred symbols (off: faster, may miss small, damaged or blurred symbols) |
 /// | `scanRotated()` / `setScanRotated(bool)` | true | linear codes and PDF417 are also scanned turned a quarter turn, Data Matrix also searched turned (QR Code and Aztec are found at any angle regardless) |
-/// | `scanInverted()` / `setScanInverted(bool)` | true | read every pass a second time light on dark (about doubles the work unless `maxSymbols` is reached first) |
+/// | `scanInverted()` / `setScanInverted(bool)` | true | read every pass a second time light on dark, for the QR family, Data Matrix and Aztec (the other readers look for dark symbols only; about doubles the work unless `maxSymbols` is reached first) |
 /// | `useDownscale()` / `setUseDownscale(bool)` | true | also read reduced copies of images larger than `downscaleLimit` (finds large, blurred symbols; each copy adds 1/factor² of the work) |
 /// | `downscaleLimit()` / `setDownscaleLimit(int)` | 500 | pixels: images wider or higher than this get reduced copies |
 /// | `downscaleFactor()` / `setDownscaleFactor(int)` | 3 | each reduced copy is 1/factor of the previous one (2, 3 or 4) |

@@ -6,6 +6,7 @@
 #include "Manifest.h"
 #include "ReadBarcode.h"
 #include "ReadFormats.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ namespace {
 std::string CorpusDir()
 {
 	const char* env = std::getenv("SYMBRA_CORPUS_DIR");
-	return env && *env ? env : SYMBRA_DEFAULT_CORPUS_DIR;
+	return env && *env ? env : Symbra::Test::DefaultCorpusDir();
 }
 
 struct Outcome {

@@ -7,6 +7,7 @@
 #include "../fuzz/FuzzWriters.h"
 
 #include "BitMatrix.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST(FuzzRegressionTest, InflateRefusesSizesBeyondInt)
 // faults with) pass through their targets' harnesses.
 TEST(FuzzRegressionTest, Seeds)
 {
-	const fs::path seeds = fs::path(SYMBRA_SAMPLES_DIR) / ".." / ".." / "fuzz" / "seeds";
+	const fs::path seeds = fs::path(Symbra::Test::SamplesDir()) / ".." / ".." / "fuzz" / "seeds";
 	const std::pair<const char*, Harness> targets[] = {
 		{"read", Fuzz::FuzzReadBarcodes},         {"qrdecode", Fuzz::FuzzQRDecode},
 		{"qrwrite", Fuzz::FuzzQRWriter},          {"zueci", Fuzz::FuzzZueci},

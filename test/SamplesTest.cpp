@@ -6,6 +6,7 @@
 #include "Manifest.h"
 #include "ReadBarcode.h"
 #include "ReadFormats.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using namespace Symbra::Testing;
 
 namespace {
 
-const std::string SAMPLES = SYMBRA_SAMPLES_DIR;
+const std::string SAMPLES = Symbra::Test::SamplesDir();
 
 std::vector<Result> ReadFile(const std::string& file, const ReaderOptions& opts = {})
 {

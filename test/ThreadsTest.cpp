@@ -15,6 +15,7 @@
 #include "ReadBarcode.h"
 #include "ReedSolomonDecoder.h"
 #include "ReedSolomonEncoder.h"
+#include "TestPaths.h"
 #include "TextDecoder.h"
 #include "qrcode/QRDecoder.h"
 #include "qrcode/QREncoder.h"
@@ -48,7 +49,7 @@ struct Sample {
 std::vector<Sample> LoadSamples()
 {
 	std::vector<Sample> samples;
-	for (auto& entry : fs::directory_iterator(SYMBRA_SAMPLES_DIR)) {
+	for (auto& entry : fs::directory_iterator(Symbra::Test::SamplesDir())) {
 		if (entry.path().extension() != ".png" && entry.path().extension() != ".jpg") continue;
 		Sample s{entry.path().filename().string(), {}};
 		std::string error;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string SAMPLES = SYMBRA_SAMPLES_DIR;
+const std::string SAMPLES = Symbra::Test::SamplesDir();
 
 #ifdef SYMBRA_TOOL_LAUNCHER
 const std::string LAUNCHER = SYMBRA_TOOL_LAUNCHER " ";

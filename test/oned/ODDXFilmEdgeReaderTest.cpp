@@ -3,6 +3,7 @@
 #include "DXFilmEdgeImage.h"
 #include "ModuleRows.h"
 #include "ReadBarcode.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -365,7 +366,7 @@ TEST(ODDXFilmEdgeReaderTest, RandomRows)
 // Writes the committed samples (test/samples/dxfilmedge-*) again; run with --gtest_also_run_disabled_tests.
 TEST(ODDXFilmEdgeReaderTest, DISABLED_WriteSamples)
 {
-	const std::string dir = SYMBRA_SAMPLES_DIR;
+	const std::string dir = Symbra::Test::SamplesDir();
 	const std::pair<Variant, const char*> SAMPLES[] = {
 		{{"", FN_CODE, Style(4)}, "dxfilmedge-frame.png"},
 		{{"", NO_FN_CODE, Style(3, false, 0, 0, 1)}, "dxfilmedge-short-rot90.png"},

@@ -4,6 +4,7 @@
 #include "BitMatrix.h"
 #include "BitMatrixIO.h"
 #include "ReadBarcode.h"
+#include "TestPaths.h"
 #include "oned/ODCodabarWriter.h"
 #include "oned/ODCode128Writer.h"
 #include "oned/ODCode39Writer.h"
@@ -161,7 +162,7 @@ const RoundTrip ROUND_TRIPS[] = {
 
 TEST(ODWritersTest, ModulesEqualZint)
 {
-	std::ifstream in(std::string(SYMBRA_SAMPLES_DIR) + "/zint-linear.txt");
+	std::ifstream in(std::string(Symbra::Test::SamplesDir()) + "/zint-linear.txt");
 	ASSERT_TRUE(in) << "zint-linear.txt missing";
 	int cases = 0;
 	for (std::string line; std::getline(in, line);) {

@@ -7,6 +7,7 @@
 #include "Canvas.h"
 #include "ImageLoader.h"
 #include "ReadBarcode.h"
+#include "TestPaths.h"
 #include "qrcode/QRWriter.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ bool NoneValid(const std::vector<Result>& results)
 	return std::none_of(results.begin(), results.end(), [](const Result& r) { return r.isValid(); });
 }
 
-const std::string SAMPLES = SYMBRA_SAMPLES_DIR;
+const std::string SAMPLES = Symbra::Test::SamplesDir();
 
 // The module grid of a QR Code symbol (one pixel per module, no quiet zone).
 BitMatrix QRModules(const std::string& text, ErrorCorrectionLevel level = ErrorCorrectionLevel::Medium, int version = 0)
