@@ -81,6 +81,7 @@ struct DXFEState : public RowReader::DecodingState {
 		unsigned pass = 0;
 		unsigned generation = 0;
 		bool failed = false;
+		bool clockOnly = false;
 	} search[2];
 
 	Clock* findClock(int x, int rowNumber, bool inverted)
@@ -155,19 +156,33 @@ inline int AgreeingMin(const PatternView& v, int from)
 	return Agree(mn, mx) ? mn : -1;
 }
 
+// Whether `v` can start a clock track: a long bar of about five modules followed by (at least) fifteen elements
+// of one module, all inside the row.
+inline bool ClockLike(const PatternView& v)
+{
+	if (!v.fitsRow(CLOCK_PATTERN_NO_FN.size())) return false;
+	for (int i = 1; i < 16; ++i)
+		if (v[0] + 2 < 3 * v[i] || v[0] > 11 * v[i] + 6) return false;
+	return true;
+}
+
 // The first position p = 0, 2, 4, ... of `view` whose element is followed by four similar one-module elements
 // (the start of a clock or of a data track) and preceded by more than half of one, as a view to the row end;
-// the empty view when there is none. At the row's first bar nothing needs to precede.
-PatternView FindCandidate(const PatternView& view)
+// the empty view when there is none. At the row's first bar nothing needs to precede. With `clockOnly` (no
+// clock lies near the row, so no data track can be read on it) only positions that can start a clock count:
+// on rows without a film edge nearly every candidate ends there, unread.
+PatternView FindCandidate(const PatternView& view, bool clockOnly)
 {
 	if (!view.first || view.count < 10 || !view.fitsRow() || view.first <= view.rowFirst) return {};
-	if (view.startsAtFirstBar() && AgreeingMin(view, 1) >= 0) return view;
+	if (view.startsAtFirstBar() && AgreeingMin(view, 1) >= 0 && (!clockOnly || ClockLike(view))) return view;
 	for (int p = 0; p < view.count - 10; p += 2) {
 		// The first two of the four elements alone already disagree at most positions.
 		const int a = view[p + 1], b = view[p + 2];
 		if (!Agree(std::min(a, b), std::max(a, b))) continue;
 		const int mn = AgreeingMin(view, p + 1);
-		if (mn >= 0 && view[p - 1] > mn / 2) return view.window(p, view.count - p);
+		if (mn < 0 || view[p - 1] <= mn / 2) continue;
+		auto candidate = view.window(p, view.count - p);
+		if (!clockOnly || ClockLike(candidate)) return candidate;
 	}
 	return {};
 }
@@ -175,18 +190,19 @@ PatternView FindCandidate(const PatternView& view)
 // FindCandidate(view), answered from the last search of this kind where that gives the same view. `failed` tells
 // whether decoding that candidate failed before with the clocks as they are now.
 PatternView FindCandidateOnce(const PatternView& view, DXFEState::Search& last, int rowNumber, unsigned pass,
-							  unsigned generation, bool& failed)
+							  unsigned generation, bool clockOnly, bool& failed)
 {
 	failed = false;
-	if (view.first && last.from && last.row == rowNumber && last.pass == pass && last.rowFirst == view.rowFirst &&
+	if (view.first && last.from && last.clockOnly == clockOnly && last.row == rowNumber && last.pass == pass &&
+		last.rowFirst == view.rowFirst &&
 		last.end == view.end() && view.first > last.from && (view.first - last.from) % 2 == 0 &&
 		(!last.found || view.first <= last.found)) {
 		if (!last.found) return {};
 		failed = last.failed && last.generation == generation;
 		return {last.found, static_cast<int>(last.end - last.found), view.rowFirst, view.rowEnd};
 	}
-	auto found = FindCandidate(view);
-	last = {view.rowFirst, view.end(), view.first, found.first, rowNumber, pass, generation, false};
+	auto found = FindCandidate(view, clockOnly);
+	last = {view.rowFirst, view.end(), view.first, found.first, rowNumber, pass, generation, false, clockOnly};
 	return found;
 }
 
@@ -204,8 +220,7 @@ std::optional<Result> DecodeTrack(int rowNumber, PatternView& next, DXFEState& s
 	// within half a module (plus half a pixel) of its width, so with module size m: bar >= 4.5 m - 0.5 and each
 	// 1-module element <= 1.5 m + 0.5, hence bar >= 3 * element - 2; bar <= 5.5 m + 0.5 and each >= 0.5 m - 0.5,
 	// hence bar <= 11 * element + 6. This cheap test spares summing 17 or 25 elements at most candidates.
-	bool clockLike = next.fitsRow(CLOCK_PATTERN_NO_FN.size());
-	for (int i = 1; clockLike && i < 16; ++i) clockLike = next[0] + 2 >= 3 * next[i] && next[0] <= 11 * next[i] + 6;
+	const bool clockLike = ClockLike(next);
 	for (bool withFrameNumber : {true, false}) {
 		if (!clockLike) break;
 		const int len = withFrameNumber ? CLOCK_PATTERN_FN.size() : CLOCK_PATTERN_NO_FN.size();
@@ -303,7 +318,8 @@ Result DXFilmEdgeReader::decodePattern(int rowNumber, PatternView& next, std::un
 
 	// Dark marks on light film base: tracks start at a bar. DecodeTrack moves the view only behind what it read.
 	bool knownToFail = false;
-	auto dark = FindCandidateOnce(next, dxState.search[0], rowNumber, dxState.pass, dxState.generation, knownToFail);
+	auto dark = FindCandidateOnce(next, dxState.search[0], rowNumber, dxState.pass, dxState.generation,
+								  !dxState.hasClockNearRow(rowNumber, false), knownToFail);
 	if (dark.first && !knownToFail) {
 		const auto* candidate = dark.first;
 		auto res = DecodeTrack(rowNumber, dark, dxState, false);
@@ -317,7 +333,8 @@ Result DXFilmEdgeReader::decodePattern(int rowNumber, PatternView& next, std::un
 	// Light marks on dark film base, as on a scanned negative: tracks start at a space. The linear reader runs
 	// row readers on the bitmap as binarized only, so this reader looks for both kinds itself.
 	auto light = next.count > 1 ? FindCandidateOnce(next.window(1, next.count - 1), dxState.search[1], rowNumber,
-													dxState.pass, dxState.generation, knownToFail)
+													dxState.pass, dxState.generation,
+													!dxState.hasClockNearRow(rowNumber, true), knownToFail)
 								: PatternView();
 	if (light.first && !knownToFail) {
 		const auto* candidate = light.first;
