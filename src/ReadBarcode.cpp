@@ -132,7 +132,9 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 				bitmap->invert();
 			}
 			const size_t unreadBefore = unread.size();
-			auto found = reader.readMultiple(*bitmap, left, !lastResort, &unread);
+			// The readers' costlier further attempts run only while the image has given nothing: a reduced layer
+			// or the inverted bitmap of an image whose symbol was read on the full-size one does not pay for them.
+			auto found = reader.readMultiple(*bitmap, left, !lastResort && res.empty(), &unread);
 			if (layer.width() != image.width())
 				for (size_t i = unreadBefore; i < unread.size(); ++i)
 					unread[i] = Scale(unread[i], image.width() / layer.width());
