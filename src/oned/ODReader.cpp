@@ -344,8 +344,9 @@ Results ScanRows(const RowReaders& readers, const BinaryBitmap& image, bool tryH
 Results Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols) const
 {
 	// Further attempts on the grey image for bitmaps where no reader found anything: the same rows measured
-	// with sub-pixel edges, then (when searching hard) lines at further angles. It runs on every pyramid layer:
-	// on a reduced layer it still reads symbols under strong noise that the full-size grey rows miss.
+	// with sub-pixel edges, then (when searching hard) lines at further angles. It runs on every pyramid layer of an
+	// image read in vain so far: on a reduced layer it still reads symbols under strong noise that the full-size
+	// grey rows miss.
 	// (Inverted bitmaps never reach the linear reader.)
 	const ImageView& lum = image.luminance();
 	const bool hard = _opts.searchHard(), pure = _opts.pureSymbol();
