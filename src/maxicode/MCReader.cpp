@@ -118,13 +118,17 @@ std::optional<Bullseye> ConfirmBullseye(const BitMatrix& image, double x, double
 		h = CutRings(image, static_cast<int>(x), static_cast<int>(y), 1, 0, maxRun);
 		if (!h || !IsBullseye(h->runs)) return {};
 		x = static_cast<int>(x) + h->shift;
-		v = CutRings(image, static_cast<int>(x), static_cast<int>(y), 0, 1, maxRun);
+		// The diameters across must agree within a third (below), so no run of the vertical cut is longer than
+		// twice the horizontal one: stopping there saves walking the length of every bar of a linear symbol,
+		// whose runs along a row often look like rings.
+		v = CutRings(image, static_cast<int>(x), static_cast<int>(y), 0, 1, std::min(maxRun, 2 * Total(h->runs)));
 		if (!v || !IsBullseye(v->runs)) return {};
 		y = static_cast<int>(y) + v->shift;
 	}
 	const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+	const int diagonalRun = std::min(maxRun, 2 * std::max(Total(h->runs), Total(v->runs)));
 	for (int dy : {1, -1}) {
-		auto d = CutRings(image, cx, cy, 1, dy, maxRun);
+		auto d = CutRings(image, cx, cy, 1, dy, diagonalRun);
 		if (!d || !IsBullseye(d->runs)) return {};
 	}
 	const int dh = Total(h->runs), dv = Total(v->runs);
