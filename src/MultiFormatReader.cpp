@@ -57,18 +57,39 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, int maxSymbols, bool furtherAttempts,
 													std::vector<CornerQuad>* unread) const
 {
+	return readMultiple(image, maxSymbols, furtherAttempts, unread, {});
+}
+
+std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, int maxSymbols, bool furtherAttempts,
+													std::vector<CornerQuad>* unread,
+													const std::vector<CornerQuad>& alreadyTaken) const
+{
 	std::vector<Result> res;
 	std::vector<CornerQuad> notWanted; // the undecoded places when the caller does not ask for them
 	std::vector<CornerQuad>& places = unread ? *unread : notWanted;
 	if (maxSymbols <= 0) maxSymbols = std::numeric_limits<int>::max();
+
+	// Where more than one symbol is wanted, the linear reader runs first, and the matrix readers pass over the
+	// symbols it found (a linear symbol's bars would otherwise be followed as edges, at a cost of about a third
+	// of reading such an image). A single symbol comes from the readers in their order.
+	std::vector<const Reader*> order;
+	for (const auto& reader : _readers) order.push_back(reader.get());
+	if (maxSymbols > 1)
+		std::stable_partition(order.begin(), order.end(),
+							  [](const Reader* r) { return dynamic_cast<const OneD::Reader*>(r) != nullptr; });
+	std::vector<CornerQuad> taken = alreadyTaken; // and the places of the valid symbols found in this bitmap
+
 	// The costlier further attempts run only when the bitmap gave nothing at all: a bitmap with a symbol
 	// found by one reader does not pay for another reader's last resort.
 	for (bool harder : {false, true}) {
 		if (harder && (!furtherAttempts || !res.empty())) break;
-		for (const auto& reader : _readers) {
+		for (const Reader* reader : order) {
 			if (image.inverted() && !reader->canReadInverted) continue;
-			auto found = harder ? reader->decodeHarder(image, maxSymbols) : reader->decode(image, maxSymbols, places);
+			auto found =
+				harder ? reader->decodeHarder(image, maxSymbols) : reader->decode(image, maxSymbols, places, taken);
 			if (!_opts.keepInvalid()) std::erase_if(found, [](const Result& r) { return !r.isValid(); });
+			for (const auto& r : found)
+				if (r.isValid()) taken.push_back(r.position());
 			maxSymbols -= static_cast<int>(found.size());
 			res.insert(res.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 			if (maxSymbols <= 0) break;

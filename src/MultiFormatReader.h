@@ -39,6 +39,12 @@ public:
 	/// `unread` is given, the places of symbols that were located but did not decode are appended to it.
 	std::vector<Result> readMultiple(const BinaryBitmap& image, int maxSymbols, bool furtherAttempts,
 									 std::vector<CornerQuad>* unread = nullptr) const;
+
+	/// As readMultiple(image, maxSymbols, furtherAttempts, unread), where `taken` holds the places (in the
+	/// bitmap's pixels) of symbols already found there, e.g. on the upright bitmap when this is the inverted
+	/// one: readers may pass over candidates inside them.
+	std::vector<Result> readMultiple(const BinaryBitmap& image, int maxSymbols, bool furtherAttempts,
+									 std::vector<CornerQuad>* unread, const std::vector<CornerQuad>& taken) const;
 };
 
 } // namespace Symbra

@@ -126,6 +126,7 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 	auto readLayer = [&](const ImageView& layer, bool lastResort) {
 		auto bitmap = CreateBitmap(options.binarizerKind(), layer);
 		if (!bitmap) return false;
+		std::vector<CornerQuad> taken; // the symbols read on the upright bitmap, in layer pixels
 		for (bool invert : {false, true}) {
 			if (invert) {
 				if (!options.scanInverted() || lastResort) break;
@@ -134,7 +135,9 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 			const size_t unreadBefore = unread.size();
 			// The readers' costlier further attempts run only while the image has given nothing: a reduced layer
 			// or the inverted bitmap of an image whose symbol was read on the full-size one does not pay for them.
-			auto found = reader.readMultiple(*bitmap, left, !lastResort && res.empty(), &unread);
+			auto found = reader.readMultiple(*bitmap, left, !lastResort && res.empty(), &unread, taken);
+			if (!invert)
+				for (const auto& r : found) taken.push_back(r.position());
 			if (layer.width() != image.width())
 				for (size_t i = unreadBefore; i < unread.size(); ++i)
 					unread[i] = Scale(unread[i], image.width() / layer.width());

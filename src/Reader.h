@@ -16,6 +16,10 @@ class DecoderResult;
 /// reported.
 bool KeepDecoded(const DecoderResult& r, bool keepInvalid);
 
+/// Whether p lies inside one of the convex quadrilaterals `taken` or less than two pixels outside it (the places
+/// of symbols found by other readers, see Reader::decode). A quadrilateral without area holds nothing.
+bool InTakenPlace(const std::vector<CornerQuad>& taken, PointF p);
+
 /// Base of the per-family readers. A reader keeps a reference to the options of the read call, so the
 /// options must outlive it.
 class Reader {
@@ -55,6 +59,15 @@ public:
 									   [[maybe_unused]] std::vector<CornerQuad>& unread) const
 	{
 		return decode(image, maxSymbols);
+	}
+
+	/// As decode(image, maxSymbols, unread), where `taken` holds the places of the symbols other readers found
+	/// in this bitmap. No symbol of this reader's lies inside them, so a reader may pass over candidates there
+	/// (the bars of a linear symbol look like the edges a matrix detector follows). The base version ignores them.
+	virtual std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
+									   [[maybe_unused]] const std::vector<CornerQuad>& taken) const
+	{
+		return decode(image, maxSymbols, unread);
 	}
 
 	/// A costlier further attempt, made only when no reader found anything in the bitmap with `decode`.

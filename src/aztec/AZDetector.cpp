@@ -9,6 +9,7 @@
 #include "Pattern.h"
 #include "PatternRow.h"
 #include "PerspectiveTransform.h"
+#include "Reader.h"
 #include "Point.h"
 #include "Quadrilateral.h"
 #include "ReedSolomonDecoder.h"
@@ -104,7 +105,8 @@ std::optional<ConcentricPattern> LocateBullseye(const BitMatrix& image, PointF p
 	return ConcentricPattern(centered(cur.pos), (spreadMin + spreadMax) / 2);
 }
 
-std::vector<ConcentricPattern> FindBullseyeCandidates(const BitMatrix& image, bool searchHard)
+std::vector<ConcentricPattern> FindBullseyeCandidates(const BitMatrix& image, bool searchHard,
+													   const std::vector<CornerQuad>& taken)
 {
 	std::vector<ConcentricPattern> res;
 	const int height = image.height();
@@ -131,7 +133,8 @@ std::vector<ConcentricPattern> FindBullseyeCandidates(const BitMatrix& image, bo
 					break;
 				}
 			}
-			if (known) continue;
+			// no bullseye where another reader found a symbol (runs in the bars of a linear symbol look alike)
+			if (known || (!taken.empty() && InTakenPlace(taken, p))) continue;
 
 			const int spread = w[0] + w[1] + w[2] + w[3] + w[4] + w[5] + w[6];
 			auto fp = LocateBullseye(image, p, spread);
@@ -314,13 +317,14 @@ std::optional<DetectorResult> SampleCandidate(const BitMatrix& image, const Conc
 
 } // namespace
 
-std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool searchHard, int maxSymbols)
+std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool searchHard, int maxSymbols,
+								   const std::vector<CornerQuad>& taken)
 {
 	std::vector<ConcentricPattern> candidates;
 	if (pureSymbol) {
 		if (auto fp = FindPureBullseye(image)) candidates.push_back(*fp);
 	} else {
-		candidates = FindBullseyeCandidates(image, searchHard);
+		candidates = FindBullseyeCandidates(image, searchHard, taken);
 	}
 
 	std::vector<DetectorResult> res;
@@ -332,7 +336,7 @@ std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool
 	}
 	// The centre of a pure symbol's bounding box misses the bullseye when the outer layer has white edges
 	// (a white last row, say): then search for the bullseye as in a scanned image.
-	if (pureSymbol && res.empty()) return Detect(image, false, searchHard, maxSymbols);
+	if (pureSymbol && res.empty()) return Detect(image, false, searchHard, maxSymbols, taken);
 	return res;
 }
 

@@ -13,8 +13,10 @@ namespace Aztec {
 
 /// Finds Aztec symbols (compact, full-range and runes) with a dark bullseye in a binarized image and samples
 /// their module grids. With pureSymbol the image holds one unrotated symbol with nothing else; searchHard
-/// scans every row. maxSymbols 0 means no limit.
-SB_EXPORT std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool searchHard, int maxSymbols);
+/// scans every row. maxSymbols 0 means no limit. No bullseye is sought inside the places `taken` (symbols that
+/// other readers found).
+SB_EXPORT std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool searchHard, int maxSymbols,
+											 const std::vector<CornerQuad>& taken = {});
 
 /// The first symbol found, or an empty result (no bits, runeNumber -1).
 SB_EXPORT DetectorResult Detect(const BitMatrix& image, bool pureSymbol, bool searchHard);

@@ -56,11 +56,17 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 
 std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread) const
 {
+	return decode(image, maxSymbols, unread, {});
+}
+
+std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
+								   const std::vector<CornerQuad>& taken) const
+{
 	const BitMatrix* bits = image.getBitMatrix();
 	if (!bits) return {};
 
 	std::vector<Result> res;
-	for (auto& d : Detect(*bits, _opts.pureSymbol(), _opts.searchHard(), maxSymbols)) {
+	for (auto& d : Detect(*bits, _opts.pureSymbol(), _opts.searchHard(), maxSymbols, taken)) {
 		auto r = DecodeDetected(d);
 		RetryRefitted(*bits, d, r);
 		// A bullseye with a corrected mode message is a symbol.

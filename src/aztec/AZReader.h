@@ -19,6 +19,8 @@ public:
 	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols) const override;
 	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols,
 							   std::vector<CornerQuad>& unread) const override;
+	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
+							   const std::vector<CornerQuad>& taken) const override;
 };
 
 } // namespace Symbra::Aztec

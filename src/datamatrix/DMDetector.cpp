@@ -5,6 +5,7 @@
 #include "GridSampler.h"
 #include "Matrix.h"
 #include "PerspectiveTransform.h"
+#include "Reader.h"
 #include "ResultPoint.h"
 #include "WhiteRectDetector.h"
 #include "datamatrix/DMEdgeTracer.h"
@@ -179,7 +180,8 @@ DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTra
 	return SampleGrid(image, width, height, toPixel);
 }
 
-Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, bool scanRotated)
+Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, bool scanRotated,
+									   const std::vector<CornerQuad>& taken)
 {
 	std::optional<Matrix<signed char>> history;
 	if (searchHard) history.emplace(image.width(), image.height());
@@ -202,6 +204,9 @@ Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, 
 			if (!startTracer.inImage()) break;
 
 			while (startTracer.moveToNextWhiteAfterBlack()) {
+				// No symbol lies where another reader found one: its edges (the bars of a linear symbol, which
+				// cross every scan line) are not followed.
+				if (!taken.empty() && InTakenPlace(taken, startTracer.pos)) continue;
 				auto res = TraceCandidate(image, startTracer, lines);
 				if (res.isValid()) co_yield std::move(res);
 			}
@@ -354,7 +359,8 @@ DetectorResult FindByWhiteRect(const BitMatrix& image)
 
 } // namespace
 
-Generator<DetectorResult> Detect(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol)
+Generator<DetectorResult> Detect(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol,
+								 std::vector<CornerQuad> taken)
 {
 	if (auto res = FindPureSymbol(image); res.isValid()) {
 		co_yield std::move(res);
@@ -363,7 +369,7 @@ Generator<DetectorResult> Detect(const BitMatrix& image, bool searchHard, bool s
 	if (pureSymbol) co_return;
 
 	bool found = false;
-	for (auto& res : TraceSymbols(image, searchHard, scanRotated)) {
+	for (auto& res : TraceSymbols(image, searchHard, scanRotated, taken)) {
 		found = true;
 		co_yield std::move(res);
 	}

@@ -3,6 +3,8 @@
 #include "DetectorResult.h"
 #include "Generator.h"
 
+#include <vector>
+
 namespace Symbra {
 class BitMatrix;
 }
@@ -14,7 +16,9 @@ namespace Symbra::DataMatrix {
 /// (when found, nothing else is); unless pureSymbol is set, the main detector then traces the symbol
 /// edges from scan lines (several parallel lines with searchHard, four scan directions with
 /// scanRotated); with searchHard and no candidate, a white-rectangle fallback is tried last.
+/// Scan lines pass over the places in `taken` (symbols other readers found there).
 /// The generator refers to image, which must outlive it.
-Generator<DetectorResult> Detect(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol);
+Generator<DetectorResult> Detect(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol,
+								 std::vector<CornerQuad> taken = {});
 
 } // namespace Symbra::DataMatrix

@@ -18,11 +18,18 @@ Result Reader::decode(const BinaryBitmap& image) const
 
 std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) const
 {
+	std::vector<CornerQuad> unread;
+	return decode(image, maxSymbols, unread, {});
+}
+
+std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>&,
+								   const std::vector<CornerQuad>& taken) const
+{
 	const BitMatrix* bits = image.getBitMatrix();
 	if (!bits) return {};
 
 	std::vector<Result> res;
-	for (auto& candidate : Detect(*bits, _opts.searchHard(), _opts.scanRotated(), _opts.pureSymbol())) {
+	for (auto& candidate : Detect(*bits, _opts.searchHard(), _opts.scanRotated(), _opts.pureSymbol(), taken)) {
 		auto r = Decode(candidate.bits());
 		if (KeepDecoded(r, _opts.keepInvalid())) {
 			res.emplace_back(std::move(r), std::move(candidate), BarcodeFormat::DataMatrix);
