@@ -279,3 +279,43 @@ TEST(ReadBarcodeTest, StronglyBlurredSymbolsAreReadFromTheSharpenedImage)
 		EXPECT_TRUE(ReadBarcodes(img.view(), ReaderOptions().setSearchHard(false)).empty()) << ToString(format);
 	}
 }
+
+// A linear symbol next to matrix symbols, one of them light on dark: the matrix readers pass over the places of
+// the symbols found before them (the linear one, and on the inverted bitmap those of the upright one), which
+// must not cost them a symbol beside it; a single read still prefers the matrix families.
+TEST(ReadBarcodeTest, MatrixSymbolsBesideALinearOneAreRead)
+{
+	const int module = 3;
+	auto linear = Code128Image({CODE_START_B, 33, 34, 35, 36, 37, 38}, 150, module, 0);
+	const auto dm = MultiFormatWriter(BarcodeFormat::DataMatrix).setMargin(0).encode("DM BESIDE", 0, 0);
+	const auto az = MultiFormatWriter(BarcodeFormat::Aztec).setMargin(0).encode("AZTEC BESIDE", 0, 0);
+	Canvas light(dm.width() * module + 24, dm.height() * module + 24, 255);
+	light.draw(dm, 12, 12, module);
+	light.invert();
+
+	Canvas g(linear.width + 600, 300, 255);
+	g.paste(linear, 30, 75);
+	g.draw(az, linear.width + 80, 90, module);
+	g.paste(light, linear.width + 300, 80);
+	for (int y = 0; y < 40; ++y) // the linear symbol's bars reach into the rows of the matrix symbols
+		for (int x = 30; x < 30 + linear.width; ++x) g.at(x, 75 + 150 + y) = linear.at(x - 30, 149);
+
+	auto res = ReadBarcodes(g.view());
+	std::vector<std::string> texts;
+	for (const auto& r : res) texts.push_back(ToString(r.format()) + ": " + r.text());
+	std::sort(texts.begin(), texts.end());
+	EXPECT_EQ(texts, (std::vector<std::string>{"Aztec: AZTEC BESIDE", "Code128: ABCDEF", "DataMatrix: DM BESIDE"}));
+	EXPECT_EQ(ReadBarcode(g.view()).format(), BarcodeFormat::Aztec);
+
+	// Told that a place is taken, the matrix readers find nothing there.
+	auto bitmap = CreateBitmap(Binarizer::Hybrid, g.view());
+	ReaderOptions opts;
+	MultiFormatReader reader(opts);
+	const int azLeft = linear.width + 60, azRight = azLeft + az.width() * module + 40;
+	const std::vector<CornerQuad> taken = {
+		CornerQuad{PointI{azLeft, 70}, {azRight, 70}, {azRight, 240}, {azLeft, 240}}};
+	auto found = reader.readMultiple(*bitmap, 0, false, nullptr, taken);
+	ASSERT_EQ(found.size(), 1u);
+	EXPECT_EQ(found[0].format(), BarcodeFormat::Code128);
+	EXPECT_EQ(reader.readMultiple(*bitmap, 0, false, nullptr, {}).size(), 2u);
+}

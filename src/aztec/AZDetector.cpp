@@ -9,9 +9,9 @@
 #include "Pattern.h"
 #include "PatternRow.h"
 #include "PerspectiveTransform.h"
-#include "Reader.h"
 #include "Point.h"
 #include "Quadrilateral.h"
+#include "Reader.h"
 #include "ReedSolomonDecoder.h"
 
 #include <algorithm>
@@ -106,7 +106,7 @@ std::optional<ConcentricPattern> LocateBullseye(const BitMatrix& image, PointF p
 }
 
 std::vector<ConcentricPattern> FindBullseyeCandidates(const BitMatrix& image, bool searchHard,
-													   const std::vector<CornerQuad>& taken)
+													  const std::vector<CornerQuad>& taken)
 {
 	std::vector<ConcentricPattern> res;
 	const int height = image.height();

@@ -137,7 +137,7 @@ std::optional<Bullseye> ConfirmBullseye(const BitMatrix& image, double x, double
 }
 
 // Bullseye candidates, found on every third row and confirmed in the other directions.
-std::vector<Bullseye> FindBullseyes(const BitMatrix& image, int maxCount)
+std::vector<Bullseye> FindBullseyes(const BitMatrix& image, int maxCount, const std::vector<CornerQuad>& taken)
 {
 	std::vector<Bullseye> res;
 	RunRow row;
@@ -157,7 +157,8 @@ std::vector<Bullseye> FindBullseyes(const BitMatrix& image, int maxCount)
 					const bool known = std::any_of(res.begin(), res.end(), [&](const Bullseye& b) {
 						return std::abs(b.x - cx) <= b.diameter / 2 && std::abs(b.y - y) <= b.diameter / 2;
 					});
-					if (!known)
+					// no bullseye where another reader found a symbol (the runs of a linear symbol's bars look alike)
+					if (!known && (taken.empty() || !InTakenPlace(taken, PointF(cx + 0.5, y + 0.5))))
 						if (auto b = ConfirmBullseye(image, cx, y, maxRun)) res.push_back(*b);
 				}
 			}
@@ -230,6 +231,20 @@ CornerQuad Corners(const Box& box)
 
 Result Reader::decode(const BinaryBitmap& image) const
 {
+	return read(image, {});
+}
+
+std::vector<Result> Reader::decode(const BinaryBitmap& image, int, std::vector<CornerQuad>&,
+								   const std::vector<CornerQuad>& taken) const
+{
+	auto res = read(image, taken);
+	std::vector<Result> list;
+	if (res.isValid()) list.push_back(std::move(res));
+	return list;
+}
+
+Result Reader::read(const BinaryBitmap& image, const std::vector<CornerQuad>& taken) const
+{
 	const BitMatrix* bits = image.getBitMatrix();
 	if (!bits) return {};
 
@@ -242,7 +257,7 @@ Result Reader::decode(const BinaryBitmap& image) const
 
 	// Otherwise (specks in the quiet zone) the box is found around the bullseye; small errors of its edges are
 	// tried away.
-	for (const auto& bullseye : FindBullseyes(*bits, 4)) {
+	for (const auto& bullseye : FindBullseyes(*bits, 4, taken)) {
 		auto found = BoxAroundBullseye(*bits, bullseye);
 		if (!found) continue;
 		for (int d = 0; d < 81; ++d) {

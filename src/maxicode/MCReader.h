@@ -11,6 +11,12 @@ public:
 	using Symbra::Reader::Reader;
 
 	Result decode(const BinaryBitmap& image) const override;
+	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
+							   const std::vector<CornerQuad>& taken) const override;
+
+private:
+	/// The symbol found outside the places `taken` by other readers' symbols.
+	Result read(const BinaryBitmap& image, const std::vector<CornerQuad>& taken) const;
 };
 
 } // namespace Symbra::MaxiCode

@@ -194,9 +194,8 @@ PatternView FindCandidateOnce(const PatternView& view, DXFEState::Search& last, 
 {
 	failed = false;
 	if (view.first && last.from && last.clockOnly == clockOnly && last.row == rowNumber && last.pass == pass &&
-		last.rowFirst == view.rowFirst &&
-		last.end == view.end() && view.first > last.from && (view.first - last.from) % 2 == 0 &&
-		(!last.found || view.first <= last.found)) {
+		last.rowFirst == view.rowFirst && last.end == view.end() && view.first > last.from &&
+		(view.first - last.from) % 2 == 0 && (!last.found || view.first <= last.found)) {
 		if (!last.found) return {};
 		failed = last.failed && last.generation == generation;
 		return {last.found, static_cast<int>(last.end - last.found), view.rowFirst, view.rowEnd};
@@ -332,10 +331,10 @@ Result DXFilmEdgeReader::decodePattern(int rowNumber, PatternView& next, std::un
 
 	// Light marks on dark film base, as on a scanned negative: tracks start at a space. The linear reader runs
 	// row readers on the bitmap as binarized only, so this reader looks for both kinds itself.
-	auto light = next.count > 1 ? FindCandidateOnce(next.window(1, next.count - 1), dxState.search[1], rowNumber,
-													dxState.pass, dxState.generation,
-													!dxState.hasClockNearRow(rowNumber, true), knownToFail)
-								: PatternView();
+	auto light = next.count > 1
+					 ? FindCandidateOnce(next.window(1, next.count - 1), dxState.search[1], rowNumber, dxState.pass,
+										 dxState.generation, !dxState.hasClockNearRow(rowNumber, true), knownToFail)
+					 : PatternView();
 	if (light.first && !knownToFail) {
 		const auto* candidate = light.first;
 		auto res = DecodeTrack(rowNumber, light, dxState, true);
