@@ -229,10 +229,7 @@ CornerQuad Corners(const Box& box)
 
 } // namespace
 
-Result Reader::decode(const BinaryBitmap& image) const
-{
-	return read(image, {});
-}
+Result Reader::decode(const BinaryBitmap& image) const { return read(image, {}); }
 
 std::vector<Result> Reader::decode(const BinaryBitmap& image, int, std::vector<CornerQuad>&,
 								   const std::vector<CornerQuad>& taken) const

@@ -29,8 +29,8 @@ using FinderPatternSets = std::vector<FinderPatternSet>;
 PatternView FindPattern(const PatternView& view);
 
 /// Scans every third row (more rows apart in tall images unless searchHard) for finder patterns and
-/// confirms each in all four directions.
-FinderPatterns FindFinderPatterns(const BitMatrix& image, bool searchHard);
+/// confirms each in all four directions, passing over the places `taken` by other readers' symbols.
+FinderPatterns FindFinderPatterns(const BitMatrix& image, bool searchHard, const std::vector<CornerQuad>& taken = {});
 
 /// Groups three patterns each into candidate symbols, best-scoring (closest to a right isosceles
 /// triangle) first. Sorts patterns by size.

@@ -6,6 +6,7 @@
 #include "BitMatrix.h"
 #include "ConcentricFinder.h"
 #include "PatternRow.h"
+#include "Reader.h"
 #include "qrcode/QRDetectorCommon.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ PatternView FindPattern(const PatternView& view)
 	});
 }
 
-FinderPatterns FindFinderPatterns(const BitMatrix& image, bool searchHard)
+FinderPatterns FindFinderPatterns(const BitMatrix& image, bool searchHard, const std::vector<CornerQuad>& taken)
 {
 	constexpr int MIN_SKIP = 3;        // every 3rd row
 	constexpr int REF_HEIGHT = 4 * 97; // a version-20 symbol taking a quarter of the image height
@@ -77,7 +78,8 @@ FinderPatterns FindFinderPatterns(const BitMatrix& image, bool searchHard)
 			const bool known = std::any_of(res.begin(), res.end(), [p](const ConcentricPattern& old) {
 				return distance(p, PointF(old)) < old.extent / 2;
 			});
-			if (!known) {
+			// no finder pattern where another reader found a symbol (the bars of a linear symbol hold look-alikes)
+			if (!known && (taken.empty() || !InTakenPlace(taken, p))) {
 				auto pattern = LocateConcentricPattern<true>(image, QR_FINDER_PATTERN, p, next.total(5) * 3);
 				if (pattern) res.push_back(*pattern);
 			}

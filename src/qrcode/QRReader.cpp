@@ -45,10 +45,17 @@ Result Reader::decode(const BinaryBitmap& image) const
 
 std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) const
 {
+	std::vector<CornerQuad> unread;
+	return decode(image, maxSymbols, unread, {});
+}
+
+std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>&,
+								   const std::vector<CornerQuad>& taken) const
+{
 	const BitMatrix* bits = image.getBitMatrix();
 	if (!bits) return {};
 
-	auto patterns = FindFinderPatterns(*bits, _opts.searchHard());
+	auto patterns = FindFinderPatterns(*bits, _opts.searchHard(), taken);
 	FinderPatterns used;
 	std::vector<Result> res;
 	auto isUsed = [&used](const ConcentricPattern& p) {

@@ -17,6 +17,9 @@ public:
 
 	Result decode(const BinaryBitmap& image) const override;
 	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols) const override;
+	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
+							   const std::vector<CornerQuad>& taken) const override;
+	using Symbra::Reader::decode;
 };
 
 } // namespace Symbra::QRCode
