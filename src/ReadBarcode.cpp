@@ -126,7 +126,14 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 	auto readLayer = [&](const ImageView& layer, bool lastResort) {
 		auto bitmap = CreateBitmap(options.binarizerKind(), layer);
 		if (!bitmap) return false;
-		std::vector<CornerQuad> taken; // the symbols read on the upright bitmap, in layer pixels
+		// The symbols read so far (on larger layers, and on this one's upright bitmap), in layer pixels.
+		std::vector<CornerQuad> taken;
+		const int factor = image.width() / layer.width();
+		for (const auto& r : res) {
+			CornerQuad q = r.position();
+			for (auto& p : q) p = p / factor;
+			taken.push_back(q);
+		}
 		for (bool invert : {false, true}) {
 			if (invert) {
 				if (!options.scanInverted() || lastResort) break;
