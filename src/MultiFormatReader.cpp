@@ -69,27 +69,44 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 	std::vector<CornerQuad>& places = unread ? *unread : notWanted;
 	if (maxSymbols <= 0) maxSymbols = std::numeric_limits<int>::max();
 
-	// Where more than one symbol is wanted, the linear reader runs first, and the matrix readers pass over the
-	// symbols it found (a linear symbol's bars would otherwise be followed as edges, at a cost of about a third
-	// of reading such an image). A single symbol comes from the readers in their order.
-	std::vector<const Reader*> order;
-	for (const auto& reader : _readers) order.push_back(reader.get());
-	if (maxSymbols > 1)
-		std::stable_partition(order.begin(), order.end(),
-							  [](const Reader* r) { return dynamic_cast<const OneD::Reader*>(r) != nullptr; });
 	std::vector<CornerQuad> taken = alreadyTaken; // and the places of the valid symbols found in this bitmap
+	auto keep = [this, &taken](std::vector<Result>& found) {
+		if (!_opts.keepInvalid()) std::erase_if(found, [](const Result& r) { return !r.isValid(); });
+		for (const auto& r : found)
+			if (r.isValid()) taken.push_back(r.position());
+	};
+
+	// Where more than one symbol is wanted, the linear reader reads the bitmap before the others, so that the
+	// matrix readers can pass over the symbols it found (they would follow a linear symbol's bars as edges, at
+	// about a third of the cost of reading such an image). Its results still count in its place in the order,
+	// so that the limit keeps the same symbols.
+	const Reader* early = nullptr;
+	std::vector<Result> earlyFound;
+	if (maxSymbols > 1 && !image.inverted())
+		for (const auto& reader : _readers)
+			if (dynamic_cast<const OneD::Reader*>(reader.get())) {
+				early = reader.get();
+				earlyFound = reader->decode(image, maxSymbols, places, taken);
+				keep(earlyFound);
+			}
 
 	// The costlier further attempts run only when the bitmap gave nothing at all: a bitmap with a symbol
 	// found by one reader does not pay for another reader's last resort.
 	for (bool harder : {false, true}) {
 		if (harder && (!furtherAttempts || !res.empty())) break;
-		for (const Reader* reader : order) {
+		for (const auto& reader : _readers) {
 			if (image.inverted() && !reader->canReadInverted) continue;
-			auto found =
-				harder ? reader->decodeHarder(image, maxSymbols) : reader->decode(image, maxSymbols, places, taken);
-			if (!_opts.keepInvalid()) std::erase_if(found, [](const Result& r) { return !r.isValid(); });
-			for (const auto& r : found)
-				if (r.isValid()) taken.push_back(r.position());
+			std::vector<Result> found;
+			if (harder) {
+				found = reader->decodeHarder(image, maxSymbols);
+				keep(found);
+			} else if (reader.get() == early) {
+				found = std::move(earlyFound);
+				if (static_cast<int>(found.size()) > maxSymbols) found.erase(found.begin() + maxSymbols, found.end());
+			} else {
+				found = reader->decode(image, maxSymbols, places, taken);
+				keep(found);
+			}
 			maxSymbols -= static_cast<int>(found.size());
 			res.insert(res.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 			if (maxSymbols <= 0) break;

@@ -282,13 +282,15 @@ TEST(ReadBarcodeTest, StronglyBlurredSymbolsAreReadFromTheSharpenedImage)
 
 // A linear symbol next to matrix symbols, one of them light on dark: the matrix readers pass over the places of
 // the symbols found before them (the linear one, and on the inverted bitmap those of the upright one), which
-// must not cost them a symbol beside it; a single read still prefers the matrix families.
+// must not cost them a symbol beside it; a limit still keeps the symbols of the readers in their order (the
+// matrix families first).
 TEST(ReadBarcodeTest, MatrixSymbolsBesideALinearOneAreRead)
 {
 	const int module = 3;
 	auto linear = Code128Image({CODE_START_B, 33, 34, 35, 36, 37, 38}, 150, module, 0);
 	const auto dm = MultiFormatWriter(BarcodeFormat::DataMatrix).setMargin(0).encode("DM BESIDE", 0, 0);
 	const auto az = MultiFormatWriter(BarcodeFormat::Aztec).setMargin(0).encode("AZTEC BESIDE", 0, 0);
+	const auto qr = MultiFormatWriter(BarcodeFormat::QRCode).setMargin(0).encode("QR BESIDE", 0, 0);
 	Canvas light(dm.width() * module + 24, dm.height() * module + 24, 255);
 	light.draw(dm, 12, 12, module);
 	light.invert();
@@ -297,6 +299,7 @@ TEST(ReadBarcodeTest, MatrixSymbolsBesideALinearOneAreRead)
 	g.paste(linear, 30, 75);
 	g.draw(az, linear.width + 80, 90, module);
 	g.paste(light, linear.width + 300, 80);
+	g.draw(qr, linear.width + 480, 90, module);
 	for (int y = 0; y < 40; ++y) // the linear symbol's bars reach into the rows of the matrix symbols
 		for (int x = 30; x < 30 + linear.width; ++x) g.at(x, 75 + 150 + y) = linear.at(x - 30, 149);
 
@@ -304,8 +307,9 @@ TEST(ReadBarcodeTest, MatrixSymbolsBesideALinearOneAreRead)
 	std::vector<std::string> texts;
 	for (const auto& r : res) texts.push_back(ToString(r.format()) + ": " + r.text());
 	std::sort(texts.begin(), texts.end());
-	EXPECT_EQ(texts, (std::vector<std::string>{"Aztec: AZTEC BESIDE", "Code128: ABCDEF", "DataMatrix: DM BESIDE"}));
-	EXPECT_EQ(ReadBarcode(g.view()).format(), BarcodeFormat::Aztec);
+	EXPECT_EQ(texts, (std::vector<std::string>{"Aztec: AZTEC BESIDE", "Code128: ABCDEF", "DataMatrix: DM BESIDE",
+											  "QRCode: QR BESIDE"}));
+	EXPECT_EQ(ReadBarcode(g.view()).format(), BarcodeFormat::QRCode);
 
 	// Told that a place is taken, the matrix readers find nothing there.
 	auto bitmap = CreateBitmap(Binarizer::Hybrid, g.view());
@@ -315,7 +319,15 @@ TEST(ReadBarcodeTest, MatrixSymbolsBesideALinearOneAreRead)
 	const std::vector<CornerQuad> taken = {
 		CornerQuad{PointI{azLeft, 70}, {azRight, 70}, {azRight, 240}, {azLeft, 240}}};
 	auto found = reader.readMultiple(*bitmap, 0, false, nullptr, taken);
-	ASSERT_EQ(found.size(), 1u);
+	ASSERT_EQ(found.size(), 2u);
 	EXPECT_EQ(found[0].format(), BarcodeFormat::Code128);
-	EXPECT_EQ(reader.readMultiple(*bitmap, 0, false, nullptr, {}).size(), 2u);
+	EXPECT_EQ(found[1].format(), BarcodeFormat::QRCode);
+	EXPECT_EQ(reader.readMultiple(*bitmap, 0, false, nullptr, {}).size(), 3u);
+
+	// With a limit of two the QR Code and the Aztec symbol are kept, not the linear symbol read before them.
+	auto two = reader.readMultiple(*bitmap, 2);
+	std::vector<BarcodeFormat> formats;
+	for (const auto& r : two) formats.push_back(r.format());
+	std::sort(formats.begin(), formats.end());
+	EXPECT_EQ(formats, (std::vector<BarcodeFormat>{BarcodeFormat::Aztec, BarcodeFormat::QRCode}));
 }

@@ -237,9 +237,7 @@ Results ScanLines(const RowReaders& readers, const Lines& src, bool tryHarder, b
 	const int height = src.lines();
 	const bool rotate = src.rotated();
 
-	// Searching hard, about 256 rows each way: a symbol found on one of them has its neighbouring rows read at
-	// once, so denser rows add little and cost every reader a pass over each of them.
-	const int divisor = divisorOverride ? divisorOverride : tryHarder && !isPure ? 256 : 32;
+	const int divisor = divisorOverride ? divisorOverride : tryHarder && !isPure ? (maxSymbols == 1 ? 256 : 512) : 32;
 	const int rowStep = std::max(1, height / divisor);
 	const int maxLines = tryHarder ? height : 15;
 	minLineCount = isPure ? 1 : std::min(height, minLineCount);
