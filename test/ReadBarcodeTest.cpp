@@ -308,7 +308,7 @@ TEST(ReadBarcodeTest, MatrixSymbolsBesideALinearOneAreRead)
 	for (const auto& r : res) texts.push_back(ToString(r.format()) + ": " + r.text());
 	std::sort(texts.begin(), texts.end());
 	EXPECT_EQ(texts, (std::vector<std::string>{"Aztec: AZTEC BESIDE", "Code128: ABCDEF", "DataMatrix: DM BESIDE",
-											  "QRCode: QR BESIDE"}));
+											   "QRCode: QR BESIDE"}));
 	EXPECT_EQ(ReadBarcode(g.view()).format(), BarcodeFormat::QRCode);
 
 	// Told that a place is taken, the matrix readers find nothing there.
