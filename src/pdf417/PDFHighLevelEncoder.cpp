@@ -41,8 +41,36 @@ constexpr bool IsMixed(wchar_t c) { return static_cast<uint32_t>(c) < 128 && MIX
 constexpr bool IsPunct(wchar_t c) { return static_cast<uint32_t>(c) < 128 && PUNCT[c] != -1; }
 constexpr bool IsText(wchar_t c) { return c == L'\t' || c == L'\n' || c == L'\r' || (c >= 32 && c <= 126); }
 
+/// The text characters that text compaction can carry in `encoding`: a reader takes each as the byte of
+/// its ASCII value in that set, so a character the set writes otherwise (Shift_JIS has the yen sign at
+/// '\\' and the overline at '~') must go into byte compaction.
+class TextSet
+{
+	std::array<bool, 128> _in{};
+
+public:
+	explicit TextSet(CharacterSet encoding)
+	{
+		const bool asciiSame = encoding == CharacterSet::ISO8859_1 || encoding == CharacterSet::ASCII;
+		for (int c = 0; c < 128; ++c) {
+			if (!IsText(c)) continue;
+			if (asciiSame) {
+				_in[c] = true;
+				continue;
+			}
+			try {
+				_in[c] = TextEncoder::FromUnicode(std::wstring(1, static_cast<wchar_t>(c)), encoding) ==
+						 std::string(1, static_cast<char>(c));
+			} catch (const std::invalid_argument&) {
+				// not in the set at all: byte compaction reports it
+			}
+		}
+	}
+	bool operator()(wchar_t c) const { return static_cast<uint32_t>(c) < 128 && _in[c]; }
+};
+
 /// Text compaction of msg[start, start + count), beginning in `submode`; returns the final sub-mode.
-/// Every character must satisfy IsText.
+/// Every character must be in the text set of the encoding.
 SubMode EncodeText(const std::wstring& msg, int start, int count, SubMode submode, std::vector<int>& out)
 {
 	std::vector<int> values;
@@ -182,7 +210,7 @@ int DigitCount(const std::wstring& msg, int start, int limit = 13)
 }
 
 /// The length of the text-compactible run at `start`, ending before 13 or more digits.
-int TextRun(const std::wstring& msg, int start)
+int TextRun(const std::wstring& msg, int start, const TextSet& isText)
 {
 	const int len = static_cast<int>(msg.size());
 	int idx = start;
@@ -193,7 +221,7 @@ int TextRun(const std::wstring& msg, int start)
 			idx += numericCount;
 			continue;
 		}
-		if (!IsText(msg[idx])) break;
+		if (!isText(msg[idx])) break;
 		++idx;
 	}
 	return idx - start;
@@ -250,10 +278,11 @@ std::vector<int> HighLevelEncoder::EncodeHighLevel(const std::wstring& msg, Comp
 		compaction = Compaction::Byte;
 
 	const int len = static_cast<int>(msg.size());
+	const TextSet isText(encoding);
 	switch (compaction) {
 	case Compaction::Text:
 		for (wchar_t c : msg)
-			if (!IsText(c)) throw std::invalid_argument("Text compaction can only encode HT, LF, CR and ASCII 32..126");
+			if (!isText(c)) throw std::invalid_argument("Text compaction can only encode HT, LF, CR and ASCII 32..126");
 		EncodeText(msg, 0, len, SubMode::Alpha, out);
 		return out;
 	case Compaction::Byte:
@@ -282,7 +311,7 @@ std::vector<int> HighLevelEncoder::EncodeHighLevel(const std::wstring& msg, Comp
 			p += n;
 			continue;
 		}
-		const int t = TextRun(msg, p);
+		const int t = TextRun(msg, p, isText);
 		if (t >= 5 || n == len) {
 			if (mode != Mode::Text) {
 				out.push_back(TEXT_COMPACTION_MODE_LATCH);

@@ -198,6 +198,21 @@ TEST(PDFHighLevelEncoderTest, WideCharacterSetsUseBytes)
 	EXPECT_EQ(Encode(L"12345678901234", Compaction::Auto, CharacterSet::UTF8)[2], 902);
 }
 
+// Text compaction carries a character as the byte of its ASCII value; Shift_JIS writes '\\' as two bytes
+// (0x5c is its yen sign), so it goes into byte compaction there (found by fuzzing).
+TEST(PDFHighLevelEncoderTest, CharacterSetsWithOtherAsciiBytes)
+{
+	for (const std::wstring text : {L":8bra\\", L"ABCDEFG\\HIJKLMNOP", L"a\\b", L"\\\\\\\\\\\\"}) {
+		std::string bytes;
+		TextEncoder::GetBytes(text, CharacterSet::Shift_JIS, bytes);
+		EXPECT_EQ(Decoded(Encode(text, Compaction::Auto, CharacterSet::Shift_JIS)), bytes);
+	}
+	// Text compaction stays for the characters that are their own byte.
+	EXPECT_EQ(Encode(L"ABCDE", Compaction::Auto, CharacterSet::Shift_JIS)[2], 1);
+	ExpectInvalidArgument([] { Encode(L"AB\\", Compaction::Text, CharacterSet::Shift_JIS); },
+						  "Text compaction can only encode HT, LF, CR and ASCII 32..126");
+}
+
 TEST(PDFHighLevelEncoderTest, Refused)
 {
 	// Text compaction has no values for other characters, numeric compaction none for non-digits.
