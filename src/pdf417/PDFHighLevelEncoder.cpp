@@ -44,8 +44,7 @@ constexpr bool IsText(wchar_t c) { return c == L'\t' || c == L'\n' || c == L'\r'
 /// The text characters that text compaction can carry in `encoding`: a reader takes each as the byte of
 /// its ASCII value in that set, so a character the set writes otherwise (Shift_JIS has the yen sign at
 /// '\\' and the overline at '~') must go into byte compaction.
-class TextSet
-{
+class TextSet {
 	std::array<bool, 128> _in{};
 
 public:
