@@ -126,10 +126,13 @@ EdgeTracer::Step EdgeTracer::findEdgeStep(PointF dEdge, int kMax, int wBegin, in
 										  int backoffLimit)
 {
 	const PointF e = DominantAxis(dEdge);
+	auto offsets = [gapOffsets](int w, int k) { return gapOffsets ? w * (2 * (k / 4) + 2) + 1 : 2 * w + 1; };
 	for (int w = wBegin; w <= wEnd; ++w) {
 		for (int k = 1; k <= kMax; ++k) {
-			const int count = gapOffsets ? w * (2 * (k / 4) + 2) + 1 : 2 * w + 1;
-			for (int i = 0; i < count; ++i) {
+			const int count = offsets(w, k);
+			// A wider pass repeats the offsets of the narrower one first: those were all white (a black one
+			// ends the search), so it starts after them.
+			for (int i = w > wBegin ? offsets(w - 1, k) : 0; i < count; ++i) {
 				const int o = (i + 1) / 2 * (i % 2 ? 1 : -1); // 0, +1, -1, +2, -2, ...
 				PointF q = pos + k * dir + o * e;
 				if (!blackAt(q + e)) continue;
