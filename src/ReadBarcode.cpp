@@ -1,5 +1,6 @@
 #include "ReadBarcode.h"
 
+#include "Enlarge.h"
 #include "GlobalHistogramBinarizer.h"
 #include "HybridBinarizer.h"
 #include "LumImagePyramid.h"
@@ -31,6 +32,9 @@ std::unique_ptr<BinaryBitmap> CreateBitmap(Binarizer binarizer, const ImageView&
 }
 
 namespace {
+
+// The largest image (in pixels) that is enlarged for a last attempt at small matrix symbols.
+constexpr int64_t ENLARGE_MAX_PIXELS = 1 << 20;
 
 CornerQuad ClampedTo(const CornerQuad& q, int width, int height)
 {
@@ -121,17 +125,25 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 	// Places (in image pixels) where a symbol was located but not decoded.
 	std::vector<CornerQuad> unread;
 	int left = options.maxSymbols() ? options.maxSymbols() : INT_MAX;
-	// Reads one layer, upright and (when asked and `lastResort` is false) inverted, adding the symbols not found
-	// before; false once maxSymbols are found.
-	auto readLayer = [&](const ImageView& layer, bool lastResort) {
+	// Reads one layer with `layerReader`, upright and (when asked and `lastResort` is false) inverted, adding
+	// the symbols not found before; false once maxSymbols are found. A layer is the image reduced by a whole
+	// factor or (a last resort) enlarged twice.
+	auto readLayer = [&](const ImageView& layer, bool lastResort, const MultiFormatReader& layerReader) {
 		auto bitmap = CreateBitmap(options.binarizerKind(), layer);
 		if (!bitmap) return false;
+		const bool enlarged = layer.width() > image.width();
+		const int factor = enlarged ? 1 : image.width() / layer.width();
+		auto toImage = [&](const CornerQuad& q) {
+			if (!enlarged) return factor == 1 ? q : Scale(q, factor);
+			CornerQuad res = q;
+			for (auto& p : res) p = p / 2;
+			return res;
+		};
 		// The symbols read so far (on larger layers, and on this one's upright bitmap), in layer pixels.
 		std::vector<CornerQuad> taken;
-		const int factor = image.width() / layer.width();
 		for (const auto& r : res) {
 			CornerQuad q = r.position();
-			for (auto& p : q) p = p / factor;
+			for (auto& p : q) p = enlarged ? 2 * p : p / factor;
 			taken.push_back(q);
 		}
 		for (bool invert : {false, true}) {
@@ -142,15 +154,13 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 			const size_t unreadBefore = unread.size();
 			// The readers' costlier further attempts run only while the image has given nothing: a reduced layer
 			// or the inverted bitmap of an image whose symbol was read on the full-size one does not pay for them.
-			auto found = reader.readMultiple(*bitmap, left, !lastResort && res.empty(), &unread, taken);
+			auto found = layerReader.readMultiple(*bitmap, left, !lastResort && res.empty(), &unread, taken);
 			if (!invert)
 				for (const auto& r : found) taken.push_back(r.position());
-			if (layer.width() != image.width())
-				for (size_t i = unreadBefore; i < unread.size(); ++i)
-					unread[i] = Scale(unread[i], image.width() / layer.width());
+			for (size_t i = unreadBefore; i < unread.size(); ++i) unread[i] = toImage(unread[i]);
 			const size_t earlier = res.size(); // results of the passes before this one
 			for (auto& r : found) {
-				if (layer.width() != image.width()) r.setCorners(Scale(r.position(), image.width() / layer.width()));
+				r.setCorners(toImage(r.position()));
 				// Corners extrapolated from a symbol that runs past the border are kept inside the image.
 				r.setCorners(ClampedTo(r.position(), image.width(), image.height()));
 				r.setReaderOptions(options);
@@ -175,7 +185,7 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 	};
 
 	for (const auto& layer : pyramid.layers)
-		if (!readLayer(layer, false)) return res;
+		if (!readLayer(layer, false, reader)) return res;
 
 	// Last resort when searching hard and nothing was found, or a symbol was located but not read away from
 	// every symbol that was (in an image of several symbols, the ones read do not make up for a lost one):
@@ -188,8 +198,24 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 		return std::any_of(res.begin(), res.end(),
 						   [&q](const Result& r) { return HaveIntersectingBoundingBoxes(r.position(), q); });
 	};
-	if (options.searchHard() && (res.empty() || !std::all_of(unread.begin(), unread.end(), isRead)))
-		readLayer(UnsharpMasked(lum), true);
+	auto someUnread = [&] { return res.empty() || !std::all_of(unread.begin(), unread.end(), isRead); };
+	if (!options.searchHard() || !someUnread()) return res;
+	if (!readLayer(UnsharpMasked(lum), true, reader)) return res;
+
+	// Then, for matrix symbols, the image enlarged twice. Modules of one and a half to two pixels, turned off
+	// the pixel grid, are mixed with their neighbours in almost every pixel: finder patterns lose their
+	// proportions and the binarizer's blocks hold no clean module. Doubling the size (cubic interpolation)
+	// gives the detectors whole modules again. It costs about four readings of the matrix formats at full
+	// size, so it is kept to images of at most ENLARGE_MAX_PIXELS (a larger one rarely holds such small
+	// symbols, and a smaller copy of it has been read already) and leaves out the linear reader, whose grey
+	// line scans measure edges to a fraction of a pixel anyway.
+	const BarcodeFormats matrix =
+		(options.enabledFormats().empty() ? BarcodeFormats(BarcodeFormat::MatrixCodes) : options.enabledFormats()) &
+		BarcodeFormat::MatrixCodes;
+	if (matrix.empty() || static_cast<int64_t>(lum.width()) * lum.height() > ENLARGE_MAX_PIXELS || !someUnread())
+		return res;
+	const ReaderOptions matrixOptions = ReaderOptions(options).setEnabledFormats(matrix);
+	readLayer(Enlarged(lum), true, MultiFormatReader(matrixOptions));
 	return res;
 }
 

@@ -331,3 +331,37 @@ TEST(ReadBarcodeTest, MatrixSymbolsBesideALinearOneAreRead)
 	std::sort(formats.begin(), formats.end());
 	EXPECT_EQ(formats, (std::vector<BarcodeFormat>{BarcodeFormat::Aztec, BarcodeFormat::QRCode}));
 }
+
+// Symbols with modules of 1.6 pixels turned off the pixel grid, as a camera sees them (each pixel the average of
+// the area it covers): the finder patterns lose their proportions; the QR Code and the Data Matrix symbol are read
+// only from the image enlarged twice.
+TEST(ReadBarcodeTest, SmallTurnedMatrixSymbolsAreReadFromTheEnlargedImage)
+{
+	constexpr int SUB = 4; // drawn at four times the size, then each 4 x 4 block averaged
+	for (auto format : {BarcodeFormat::QRCode, BarcodeFormat::Aztec, BarcodeFormat::DataMatrix}) {
+		const std::string text = "SMALL 0123456789";
+		const auto modules = MultiFormatWriter(format).setMargin(0).encode(text, 0, 0);
+		const Canvas fine = Symbra::Testing::Picture(modules, 1.6 * SUB, 37, 12 * SUB);
+		Canvas img(fine.width / SUB, fine.height / SUB);
+		for (int y = 0; y < img.height; ++y)
+			for (int x = 0; x < img.width; ++x) {
+				int sum = 0;
+				for (int i = 0; i < SUB * SUB; ++i) sum += fine.at(SUB * x + i % SUB, SUB * y + i / SUB);
+				img.at(x, y) = static_cast<uint8_t>(sum / (SUB * SUB));
+			}
+		const auto res = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(format));
+		if (res.size() != 1) {
+			ADD_FAILURE() << ToString(format) << ": " << res.size() << " results";
+			continue;
+		}
+		EXPECT_EQ(res[0].text(), text);
+		// the corners in the image's pixels, around its centre
+		PointI sum;
+		for (const auto& p : res[0].position()) {
+			EXPECT_TRUE(p.x >= 0 && p.x < img.width && p.y >= 0 && p.y < img.height) << ToString(format);
+			sum += p;
+		}
+		EXPECT_NEAR(sum.x / 4, img.width / 2, 3) << ToString(format);
+		EXPECT_NEAR(sum.y / 4, img.height / 2, 3) << ToString(format);
+	}
+}
