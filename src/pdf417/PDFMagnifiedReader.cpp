@@ -35,7 +35,8 @@ constexpr int MAX_BAR = 30;
 constexpr int MAX_DRIFT = 3;
 // Candidate areas handed to the decoder, at most.
 constexpr int MAX_REGIONS = 6;
-constexpr int MAGNIFICATION = 2;
+// Magnifications tried in turn on an area.
+constexpr int MAGNIFICATIONS[] = {2};
 // The magnified copy is refused beyond this many pixels.
 constexpr long long MAX_MAGNIFIED_AREA = 16LL << 20;
 
@@ -190,40 +191,50 @@ std::vector<Region> FindRegions(const BitMatrix& m, const std::vector<CornerQuad
 	return regions;
 }
 
-/// `area` of the grey image `lum` magnified by 2 with cubic interpolation (pixel centres kept in place). The
-/// cubic kernel's slight overshoot deepens the blurred thin bars and spaces, which bilinear interpolation
-/// leaves at the mercy of the binarizer's block thresholds.
-LumImage Magnified(const ImageView& lum, const Region& area)
+/// Weights (in 128ths) of the cubic convolution kernel (a = -0.5) for the new samples of one pixel magnified
+/// `factor` times, over the pixels x - 2 .. x + 2; the samples lie at equal distances about the pixel's centre.
+const int (*CubicWeights(int factor))[5]
 {
+	static constexpr int TWO[2][5] = {{-3, 29, 111, -9, 0}, {0, -9, 111, 29, -3}};
+	static constexpr int THREE[3][5] = {{-5, 43, 99, -9, 0}, {0, 0, 128, 0, 0}, {0, -9, 99, 43, -5}};
+	return factor == 2 ? TWO : THREE;
+}
+
+/// `area` of the grey image `lum` magnified by `factor` (2 or 3) with cubic interpolation. The cubic kernel's
+/// slight overshoot deepens the blurred thin bars and spaces, which bilinear interpolation leaves at the mercy
+/// of the binarizer's block thresholds.
+LumImage Magnified(const ImageView& lum, const Region& area, int factor)
+{
+	const auto K = CubicWeights(factor);
 	const int w = area.right - area.left, h = area.bottom - area.top;
-	const int ow = w * MAGNIFICATION;
-	LumImage out(ow, h * MAGNIFICATION, false);
-	// Weights of the cubic convolution kernel (a = -0.5) a quarter pixel from a sample, in 128ths: the new
-	// sample a quarter pixel after x takes -9, 111, 29, -3 of x - 1 .. x + 2 (mirrored before x).
-	constexpr int K[4] = {-9, 111, 29, -3};
+	const int ow = w * factor;
+	LumImage out(ow, h * factor, false);
 	std::vector<int32_t> wide(static_cast<size_t>(ow) * h);
 	const int ps = lum.pixelStride();
 	for (int y = 0; y < h; ++y) {
 		const uint8_t* src = lum.data(area.left, area.top + y);
-		auto at = [&](int x) { return static_cast<int>(src[std::clamp(x, 0, w - 1) * ps]); };
 		int32_t* dst = wide.data() + static_cast<size_t>(y) * ow;
 		for (int x = 0; x < w; ++x) {
-			dst[2 * x] = K[3] * at(x - 2) + K[2] * at(x - 1) + K[1] * at(x) + K[0] * at(x + 1);
-			dst[2 * x + 1] = K[0] * at(x - 1) + K[1] * at(x) + K[2] * at(x + 1) + K[3] * at(x + 2);
+			int v[5];
+			for (int i = 0; i < 5; ++i) v[i] = src[std::clamp(x + i - 2, 0, w - 1) * ps];
+			for (int k = 0; k < factor; ++k)
+				dst[factor * x + k] =
+					K[k][0] * v[0] + K[k][1] * v[1] + K[k][2] * v[2] + K[k][3] * v[3] + K[k][4] * v[4];
 		}
 	}
 	auto row = [&](int y) { return wide.data() + static_cast<size_t>(std::clamp(y, 0, h - 1)) * ow; };
-	for (int y = 0; y < h; ++y)
-		for (int half = 0; half < 2; ++half) {
-			// Rows y - 2 .. y + 1 for the upper new row, y - 1 .. y + 2 for the lower one.
-			const int32_t* r[4] = {row(y - 2 + half), row(y - 1 + half), row(y + half), row(y + 1 + half)};
-			const int k[4] = {half ? K[0] : K[3], half ? K[1] : K[2], half ? K[2] : K[1], half ? K[3] : K[0]};
-			uint8_t* dst = out.data(0, 2 * y + half);
+	for (int y = 0; y < h; ++y) {
+		const int32_t* r[5] = {row(y - 2), row(y - 1), row(y), row(y + 1), row(y + 2)};
+		for (int k = 0; k < factor; ++k) {
+			uint8_t* dst = out.data(0, factor * y + k);
 			for (int x = 0; x < ow; ++x) {
-				const int v = (k[0] * r[0][x] + k[1] * r[1][x] + k[2] * r[2][x] + k[3] * r[3][x] + (1 << 13)) >> 14;
+				const int v = (K[k][0] * r[0][x] + K[k][1] * r[1][x] + K[k][2] * r[2][x] + K[k][3] * r[3][x] +
+							   K[k][4] * r[4][x] + (1 << 13)) >>
+							  14;
 				dst[x] = static_cast<uint8_t>(std::clamp(v, 0, 255));
 			}
 		}
+	}
 	return out;
 }
 
@@ -247,21 +258,24 @@ std::vector<Result> DecodeMagnified(const BinaryBitmap& image, const ReaderOptio
 		r = {std::max(0, r.left - marginX), std::max(0, r.top - marginY), std::min(lum.width(), r.right + marginX),
 			 std::min(lum.height(), r.bottom + marginY), r.rows};
 		if (r.right - r.left < 2 * MAX_BAR || barHeight < ROW_STEP * MIN_STRIPE_ROWS) continue;
-		if (static_cast<long long>(r.right - r.left) * (r.bottom - r.top) * MAGNIFICATION * MAGNIFICATION >
-			MAX_MAGNIFIED_AREA)
-			continue;
+		if (static_cast<long long>(r.right - r.left) * (r.bottom - r.top) * 9 > MAX_MAGNIFIED_AREA) continue;
 		bool done = false;
 		for (const auto& res : results) done = done || Inside(Centre(res.position()), r);
 		if (done) continue;
 
-		const LumImage big = Magnified(lum, r);
-		const auto bitmap = CreateBitmap(opts.binarizerKind(), big);
-		if (!bitmap) continue;
-		for (auto& res : DecodeAllIn(*bitmap, opts)) {
-			CornerQuad q = res.position();
-			for (auto& p : q) p = {r.left + p.x / MAGNIFICATION, r.top + p.y / MAGNIFICATION};
-			res.setCorners(q);
-			results.push_back(std::move(res));
+		// Twice the size resolves the symbols of this size seen so far; the interpolation also serves 3.
+		for (int factor : MAGNIFICATIONS) {
+			const LumImage big = Magnified(lum, r, factor);
+			const auto bitmap = CreateBitmap(opts.binarizerKind(), big);
+			if (!bitmap) continue;
+			auto found = DecodeAllIn(*bitmap, opts);
+			for (auto& res : found) {
+				CornerQuad q = res.position();
+				for (auto& p : q) p = {r.left + p.x / factor, r.top + p.y / factor};
+				res.setCorners(q);
+				results.push_back(std::move(res));
+			}
+			if (!found.empty()) break;
 		}
 	}
 	return results;
