@@ -120,6 +120,11 @@ std::vector<Result> DecodeAll(const BinaryBitmap& image, bool multiple, bool try
 
 } // namespace
 
+std::vector<Result> DecodeAllIn(const BinaryBitmap& image, const ReaderOptions& opts)
+{
+	return DecodeAll(image, true, opts.scanRotated(), opts.keepInvalid());
+}
+
 Result Reader::decode(const BinaryBitmap& image) const
 {
 	if (_opts.pureSymbol()) {
@@ -133,6 +138,16 @@ Result Reader::decode(const BinaryBitmap& image) const
 std::vector<Result> Reader::decode(const BinaryBitmap& image, [[maybe_unused]] int maxSymbols) const
 {
 	return DecodeAll(image, true, _opts.scanRotated(), _opts.keepInvalid());
+}
+
+std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols,
+								   [[maybe_unused]] std::vector<CornerQuad>& unread,
+								   const std::vector<CornerQuad>& taken) const
+{
+	auto results = decode(image, maxSymbols);
+	// Only a bitmap without any PDF417 symbol pays for the search for small ones.
+	if (results.empty()) results = DecodeMagnified(image, _opts, taken);
+	return results;
 }
 
 } // namespace Symbra::Pdf417

@@ -12,11 +12,13 @@
 #include "pdf417/PDFDetector.h"
 
 #include <optional>
+#include <vector>
 
 namespace Symbra {
 
 class BinaryBitmap;
 class BitMatrix;
+class ReaderOptions;
 
 namespace Pdf417 {
 
@@ -42,6 +44,16 @@ inline PointI ToPointI(const ResultPoint& p) { return {static_cast<int>(p.x), st
 /// tracked on pixel rows lie inside the symbol by up to a guard width times the tilt, which makes the first
 /// copy a little less tilted than upright; the corners found in it give the next, better copy.
 std::optional<Decoded> DecodeUpright(const BitMatrix& matrix, Detector::Corners points);
+
+/// Every symbol found in `image` (start and stop guards, scanning decoder, upright resampling), with positions
+/// in the coordinates of `image`.
+std::vector<Result> DecodeAllIn(const BinaryBitmap& image, const ReaderOptions& opts);
+
+/// Small symbols (modules of about 1.5 to 3 pixels) that the binarized image no longer resolves, read on a
+/// magnified copy of the grey image around the guard bars found in it (PDFMagnifiedReader.cpp). Areas holding
+/// the centre of one of `taken` are passed over. Positions are in the coordinates of `image`.
+std::vector<Result> DecodeMagnified(const BinaryBitmap& image, const ReaderOptions& opts,
+									const std::vector<CornerQuad>& taken);
 
 /// Reads a symbol that fills the image (pure symbol): its size and row indicators are read along the bounding
 /// box from each of the four corners in turn.
