@@ -4,11 +4,12 @@
 // and codewords, so neither the guard search nor the codeword reading succeeds at full resolution. The wide bar
 // of each guard (8 modules in the start guard, 7 in the stop guard) survives: it runs down the symbol as a
 // dark stripe between stretches of fine bar texture. Such stripes mark the candidate areas; each is copied at
-// twice the size with bilinear interpolation of the grey values, which puts the edges between pixels where the
-// blur left them, binarized again and read by the ordinary detector and decoder.
+// twice the size with cubic interpolation of the grey values (Enlarged), which puts the edges between pixels
+// where the blur left them, binarized again and read by the ordinary detector and decoder.
 
 #include "BinaryBitmap.h"
 #include "BitMatrix.h"
+#include "Enlarge.h"
 #include "Image.h"
 #include "ReadBarcode.h"
 #include "pdf417/PDFReaderParts.h"
@@ -36,7 +37,6 @@ constexpr int MAX_DRIFT = 3;
 // Candidate areas handed to the decoder, at most.
 constexpr int MAX_REGIONS = 6;
 // Magnifications tried in turn on an area.
-constexpr int MAGNIFICATIONS[] = {2};
 // The magnified copy is refused beyond this many pixels.
 constexpr long long MAX_MAGNIFIED_AREA = 16LL << 20;
 
@@ -191,53 +191,6 @@ std::vector<Region> FindRegions(const BitMatrix& m, const std::vector<CornerQuad
 	return regions;
 }
 
-/// Weights (in 128ths) of the cubic convolution kernel (a = -0.5) for the new samples of one pixel magnified
-/// `factor` times, over the pixels x - 2 .. x + 2; the samples lie at equal distances about the pixel's centre.
-const int (*CubicWeights(int factor))[5]
-{
-	static constexpr int TWO[2][5] = {{-3, 29, 111, -9, 0}, {0, -9, 111, 29, -3}};
-	static constexpr int THREE[3][5] = {{-5, 43, 99, -9, 0}, {0, 0, 128, 0, 0}, {0, -9, 99, 43, -5}};
-	return factor == 2 ? TWO : THREE;
-}
-
-/// `area` of the grey image `lum` magnified by `factor` (2 or 3) with cubic interpolation. The cubic kernel's
-/// slight overshoot deepens the blurred thin bars and spaces, which bilinear interpolation leaves at the mercy
-/// of the binarizer's block thresholds.
-LumImage Magnified(const ImageView& lum, const Region& area, int factor)
-{
-	const auto K = CubicWeights(factor);
-	const int w = area.right - area.left, h = area.bottom - area.top;
-	const int ow = w * factor;
-	LumImage out(ow, h * factor, false);
-	std::vector<int32_t> wide(static_cast<size_t>(ow) * h);
-	const int ps = lum.pixelStride();
-	for (int y = 0; y < h; ++y) {
-		const uint8_t* src = lum.data(area.left, area.top + y);
-		int32_t* dst = wide.data() + static_cast<size_t>(y) * ow;
-		for (int x = 0; x < w; ++x) {
-			int v[5];
-			for (int i = 0; i < 5; ++i) v[i] = src[std::clamp(x + i - 2, 0, w - 1) * ps];
-			for (int k = 0; k < factor; ++k)
-				dst[factor * x + k] =
-					K[k][0] * v[0] + K[k][1] * v[1] + K[k][2] * v[2] + K[k][3] * v[3] + K[k][4] * v[4];
-		}
-	}
-	auto row = [&](int y) { return wide.data() + static_cast<size_t>(std::clamp(y, 0, h - 1)) * ow; };
-	for (int y = 0; y < h; ++y) {
-		const int32_t* r[5] = {row(y - 2), row(y - 1), row(y), row(y + 1), row(y + 2)};
-		for (int k = 0; k < factor; ++k) {
-			uint8_t* dst = out.data(0, factor * y + k);
-			for (int x = 0; x < ow; ++x) {
-				const int v = (K[k][0] * r[0][x] + K[k][1] * r[1][x] + K[k][2] * r[2][x] + K[k][3] * r[3][x] +
-							   K[k][4] * r[4][x] + (1 << 13)) >>
-							  14;
-				dst[x] = static_cast<uint8_t>(std::clamp(v, 0, 255));
-			}
-		}
-	}
-	return out;
-}
-
 } // namespace
 
 std::vector<Result> DecodeMagnified(const BinaryBitmap& image, const ReaderOptions& opts,
@@ -258,14 +211,17 @@ std::vector<Result> DecodeMagnified(const BinaryBitmap& image, const ReaderOptio
 		r = {std::max(0, r.left - marginX), std::max(0, r.top - marginY), std::min(lum.width(), r.right + marginX),
 			 std::min(lum.height(), r.bottom + marginY), r.rows};
 		if (r.right - r.left < 2 * MAX_BAR || barHeight < ROW_STEP * MIN_STRIPE_ROWS) continue;
-		if (static_cast<long long>(r.right - r.left) * (r.bottom - r.top) * 9 > MAX_MAGNIFIED_AREA) continue;
+		if (static_cast<long long>(r.right - r.left) * (r.bottom - r.top) * 4 > MAX_MAGNIFIED_AREA) continue;
 		bool done = false;
 		for (const auto& res : results) done = done || Inside(Centre(res.position()), r);
 		if (done) continue;
 
-		// Twice the size resolves the symbols of this size seen so far; the interpolation also serves 3.
-		for (int factor : MAGNIFICATIONS) {
-			const LumImage big = Magnified(lum, r, factor);
+		// Twice the size resolves the symbols of this size seen so far. The cubic interpolation's slight
+		// overshoot deepens the blurred thin bars and spaces, which the binarizer's block thresholds lose.
+		{
+			const int factor = 2;
+			const LumImage big = Enlarged(ImageView(lum.data(r.left, r.top), r.right - r.left, r.bottom - r.top,
+													ImageFormat::Lum, lum.rowStride(), lum.pixelStride()));
 			const auto bitmap = CreateBitmap(opts.binarizerKind(), big);
 			if (!bitmap) continue;
 			auto found = DecodeAllIn(*bitmap, opts);
@@ -275,7 +231,6 @@ std::vector<Result> DecodeMagnified(const BinaryBitmap& image, const ReaderOptio
 				res.setCorners(q);
 				results.push_back(std::move(res));
 			}
-			if (!found.empty()) break;
 		}
 	}
 	return results;
