@@ -98,23 +98,53 @@ void BitMatrix::mirror()
 	*this = std::move(result);
 }
 
+namespace {
+
+// The index of the first / last nonzero byte of p[0, n), or -1; eight bytes at a time where they are all zero
+// (the bounding-box searches cross wide white areas).
+ptrdiff_t FirstSet(const uint8_t* p, ptrdiff_t n)
+{
+	ptrdiff_t i = 0;
+	for (; i + 8 <= n; i += 8) {
+		uint64_t v;
+		std::memcpy(&v, p + i, 8);
+		if (v) break;
+	}
+	for (; i < n; ++i)
+		if (p[i]) return i;
+	return -1;
+}
+
+ptrdiff_t LastSet(const uint8_t* p, ptrdiff_t n)
+{
+	ptrdiff_t i = n;
+	for (; i >= 8; i -= 8) {
+		uint64_t v;
+		std::memcpy(&v, p + i - 8, 8);
+		if (v) break;
+	}
+	while (i-- > 0)
+		if (p[i]) return i;
+	return -1;
+}
+
+} // namespace
+
 bool BitMatrix::getTopLeftOnBit(int& left, int& top) const
 {
-	auto it = std::find_if(_bits.begin(), _bits.end(), [](data_t b) { return b != 0; });
-	if (it == _bits.end()) return false;
-	int i = static_cast<int>(it - _bits.begin());
-	top = i / _width;
-	left = i % _width;
+	const ptrdiff_t i = FirstSet(_bits.data(), static_cast<ptrdiff_t>(_bits.size()));
+	if (i < 0) return false;
+	top = static_cast<int>(i / _width);
+	left = static_cast<int>(i % _width);
 	return true;
 }
 
 bool BitMatrix::getBottomRightOnBit(int& right, int& bottom) const
 {
-	auto it = std::find_if(_bits.rbegin(), _bits.rend(), [](data_t b) { return b != 0; });
-	if (it == _bits.rend()) return false;
-	int i = static_cast<int>(_bits.rend() - it) - 1;
-	bottom = i / _width;
-	right = i % _width;
+	const ptrdiff_t i = LastSet(_bits.data(), static_cast<ptrdiff_t>(_bits.size()));
+	if (i < 0) return false;
+	bottom = static_cast<int>(i / _width);
+	right = static_cast<int>(i % _width);
 	return true;
 }
 
@@ -124,16 +154,9 @@ bool BitMatrix::findBoundingBox(int& left, int& top, int& width, int& height, in
 	if (!getTopLeftOnBit(left, top) || !getBottomRightOnBit(right, bottom) || bottom - top + 1 < minSize) return false;
 
 	for (int y = top; y <= bottom; y++) {
-		for (int x = 0; x < left; ++x)
-			if (get(x, y)) {
-				left = x;
-				break;
-			}
-		for (int x = _width - 1; x > right; x--)
-			if (get(x, y)) {
-				right = x;
-				break;
-			}
+		const uint8_t* row = _bits.data() + static_cast<size_t>(y) * _width;
+		if (const ptrdiff_t x = FirstSet(row, left); x >= 0) left = static_cast<int>(x);
+		if (const ptrdiff_t x = LastSet(row + right + 1, _width - right - 1); x >= 0) right += 1 + static_cast<int>(x);
 	}
 
 	width = right - left + 1;
