@@ -1,5 +1,7 @@
 #include "BitMatrix.h"
 
+#include "ByteScan.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -98,41 +100,9 @@ void BitMatrix::mirror()
 	*this = std::move(result);
 }
 
-namespace {
-
-// The index of the first / last nonzero byte of p[0, n), or -1; eight bytes at a time where they are all zero
-// (the bounding-box searches cross wide white areas).
-ptrdiff_t FirstSet(const uint8_t* p, ptrdiff_t n)
-{
-	ptrdiff_t i = 0;
-	for (; i + 8 <= n; i += 8) {
-		uint64_t v;
-		std::memcpy(&v, p + i, 8);
-		if (v) break;
-	}
-	for (; i < n; ++i)
-		if (p[i]) return i;
-	return -1;
-}
-
-ptrdiff_t LastSet(const uint8_t* p, ptrdiff_t n)
-{
-	ptrdiff_t i = n;
-	for (; i >= 8; i -= 8) {
-		uint64_t v;
-		std::memcpy(&v, p + i - 8, 8);
-		if (v) break;
-	}
-	while (i-- > 0)
-		if (p[i]) return i;
-	return -1;
-}
-
-} // namespace
-
 bool BitMatrix::getTopLeftOnBit(int& left, int& top) const
 {
-	const ptrdiff_t i = FirstSet(_bits.data(), static_cast<ptrdiff_t>(_bits.size()));
+	const ptrdiff_t i = FirstNonZero(_bits.data(), static_cast<ptrdiff_t>(_bits.size()));
 	if (i < 0) return false;
 	top = static_cast<int>(i / _width);
 	left = static_cast<int>(i % _width);
@@ -141,7 +111,7 @@ bool BitMatrix::getTopLeftOnBit(int& left, int& top) const
 
 bool BitMatrix::getBottomRightOnBit(int& right, int& bottom) const
 {
-	const ptrdiff_t i = LastSet(_bits.data(), static_cast<ptrdiff_t>(_bits.size()));
+	const ptrdiff_t i = LastNonZero(_bits.data(), static_cast<ptrdiff_t>(_bits.size()));
 	if (i < 0) return false;
 	bottom = static_cast<int>(i / _width);
 	right = static_cast<int>(i % _width);
@@ -155,8 +125,9 @@ bool BitMatrix::findBoundingBox(int& left, int& top, int& width, int& height, in
 
 	for (int y = top; y <= bottom; y++) {
 		const uint8_t* row = _bits.data() + static_cast<size_t>(y) * _width;
-		if (const ptrdiff_t x = FirstSet(row, left); x >= 0) left = static_cast<int>(x);
-		if (const ptrdiff_t x = LastSet(row + right + 1, _width - right - 1); x >= 0) right += 1 + static_cast<int>(x);
+		if (const ptrdiff_t x = FirstNonZero(row, left); x >= 0) left = static_cast<int>(x);
+		if (const ptrdiff_t x = LastNonZero(row + right + 1, _width - right - 1); x >= 0)
+			right += 1 + static_cast<int>(x);
 	}
 
 	width = right - left + 1;

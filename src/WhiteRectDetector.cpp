@@ -2,6 +2,7 @@
 
 #include "BitMatrix.h"
 #include "BitMatrixCursor.h"
+#include "ByteScan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,12 @@ bool BorderHasBlack(const BitMatrix& image, int a, int b, int fixed, bool horizo
 	if (fixed < 0 || fixed >= (horizontal ? image.height() : image.width())) return false;
 	a = std::max(a, 0);
 	b = std::min(b, size - 1);
-	for (int i = a; i <= b; ++i)
-		if (horizontal ? image.get(i, fixed) : image.get(fixed, i)) return true;
+	if (a > b) return false;
+	if (horizontal)
+		return FirstNonZero(image.data() + static_cast<ptrdiff_t>(fixed) * image.width() + a, b - a + 1) >= 0;
+	const uint8_t* p = image.data() + static_cast<ptrdiff_t>(a) * image.width() + fixed;
+	for (int i = a; i <= b; ++i, p += image.width())
+		if (*p) return true;
 	return false;
 }
 
