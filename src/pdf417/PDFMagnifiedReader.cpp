@@ -11,6 +11,7 @@
 #include "BitMatrix.h"
 #include "Enlarge.h"
 #include "Image.h"
+#include "PatternRow.h"
 #include "ReadBarcode.h"
 #include "pdf417/PDFReaderParts.h"
 
@@ -50,23 +51,10 @@ struct Stripe {
 
 /// The wide guard bars on `row`: black runs of guard-bar width inside a stretch of bar texture that ends
 /// within a guard's length on one side of them and is several codewords long.
-void FindStripesInRow(const BitMatrix& m, int row, std::vector<int>& runs, std::vector<Stripe>& out)
+void FindStripesInRow(const BitMatrix& m, int row, RunRow& runs, std::vector<Stripe>& out)
 {
-	const int width = m.width();
-	const uint8_t* bits = m.data() + static_cast<size_t>(row) * width;
 	// Run lengths, the first one white (possibly empty).
-	runs.clear();
-	bool black = false;
-	int len = 0;
-	for (int x = 0; x < width; ++x) {
-		if ((bits[x] != 0) != black) {
-			runs.push_back(len);
-			len = 0;
-			black = !black;
-		}
-		++len;
-	}
-	runs.push_back(len);
+	GetPatternRow(m.row(row), runs);
 
 	int x = 0;
 	const int n = static_cast<int>(runs.size());
@@ -137,7 +125,7 @@ std::vector<Region> FindRegions(const BitMatrix& m, const std::vector<CornerQuad
 	};
 	std::vector<Track> open;
 	std::vector<Stripe> stripes;
-	std::vector<int> runs;
+	RunRow runs;
 	auto close = [&](const Track& t) {
 		if (t.box.rows < MIN_STRIPE_ROWS) return;
 		Region r = t.box;
