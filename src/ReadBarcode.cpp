@@ -215,7 +215,14 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 	if (matrix.empty() || static_cast<int64_t>(lum.width()) * lum.height() > ENLARGE_MAX_PIXELS || !someUnread())
 		return res;
 	const ReaderOptions matrixOptions = ReaderOptions(options).setEnabledFormats(matrix);
-	readLayer(Enlarged(lum), true, MultiFormatReader(matrixOptions));
+	const MultiFormatReader matrixReader(matrixOptions);
+	const LumImage enlarged = Enlarged(lum);
+	if (!readLayer(enlarged, true, matrixReader)) return res;
+
+	// And where a reader located a symbol that none of these read: the enlarged image sharpened, for symbols
+	// both small and blurred. Images without any located symbol do not pay for it.
+	if (std::any_of(unread.begin(), unread.end(), [&](const CornerQuad& q) { return !isRead(q); }))
+		readLayer(UnsharpMasked(enlarged), true, matrixReader);
 	return res;
 }
 

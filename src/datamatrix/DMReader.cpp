@@ -22,7 +22,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 	return decode(image, maxSymbols, unread, {});
 }
 
-std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>&,
+std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
 								   const std::vector<CornerQuad>& taken) const
 {
 	const BitMatrix* bits = image.getBitMatrix();
@@ -31,6 +31,8 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 	std::vector<Result> res;
 	for (auto& candidate : Detect(*bits, _opts.searchHard(), _opts.scanRotated(), _opts.pureSymbol(), taken)) {
 		auto r = Decode(candidate.bits());
+		// A traced finder and timing pattern whose modules did not decode is a symbol not read.
+		if (r.error) unread.push_back(candidate.position());
 		if (KeepDecoded(r, _opts.keepInvalid())) {
 			res.emplace_back(std::move(r), std::move(candidate), BarcodeFormat::DataMatrix);
 			if (maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols) break;
