@@ -5,6 +5,7 @@
 #include "ImageView.h"
 #include "ReadBarcode.h"
 #include "datamatrix/DMDecoder.h"
+#include "datamatrix/DMReader.h"
 
 #include "DMTestSymbol.h"
 
@@ -190,4 +191,28 @@ TEST(DMDetectorTest, HostileImagesEndQuickly)
 		for (bool pure : {false, true}) EXPECT_NO_THROW(DecodeAll(img, true, true, pure));
 	}
 	EXPECT_TRUE(DecodeAll(BitMatrix(), true, true, false).empty());
+}
+
+// The reader notes where it traced a symbol that did not decode (the driver reads such places again from a
+// sharpened copy), and nothing where it read one.
+TEST(DMDetectorTest, UndecodedSymbolsAreNotedAsUnread)
+{
+	const auto symbol = ToBitMatrix(Written("square_32x32"));
+	BitMatrix damaged = symbol.copy();
+	for (int y = 4; y < 28; ++y)
+		for (int x = 4; x < 28; ++x)
+			if ((x * 7 + y * 3) % 5 < 2) damaged.flip(x, y);
+	const ReaderOptions opts;
+	const DataMatrix::Reader reader(opts);
+	for (bool damage : {false, true}) {
+		Canvas c(220, 220);
+		c.drawTurned(damage ? damaged : symbol, 110, 110, 4, 13);
+		const auto bitmap = CreateBitmap(Binarizer::Hybrid, c.view());
+		std::vector<CornerQuad> unread;
+		const auto found = reader.decode(*bitmap, 1, unread, {});
+		EXPECT_EQ(found.size(), damage ? 0u : 1u);
+		EXPECT_EQ(unread.empty(), !damage);
+		for (const auto& q : unread)
+			for (const auto& p : q) EXPECT_LT(std::hypot(p.x - 110, p.y - 110), 32 * 4 * 0.75) << p.x << "," << p.y;
+	}
 }
