@@ -141,7 +141,13 @@ SymbolInfo DetectSymbol(const Cursor& topCur, int width, int height)
 	SymbolInfo res = top;
 	res.lastRowIndex = bottom.firstRowIndex;
 	res.rowPitch = static_cast<float>(height) / (std::abs(res.lastRowIndex - res.firstRowIndex) + 1);
-	if (top.columnCount != bottom.columnCount) res.columnCount = (width + codewordWidth / 2) / codewordWidth - 4;
+	// A symbol of few rows may show its column count (every third row's indicator) to one end's search only:
+	// that one counts. Counts that differ, or none, are estimated from the width (which takes the symbol for one
+	// with both indicator columns and the full stop guard).
+	if (top.columnCount == 0) res.columnCount = bottom.columnCount;
+	if (top.columnCount != 0 && bottom.columnCount != 0 && top.columnCount != bottom.columnCount)
+		res.columnCount = 0;
+	if (res.columnCount == 0) res.columnCount = (width + codewordWidth / 2) / codewordWidth - 4;
 	return res;
 }
 

@@ -9,6 +9,7 @@
 #include "pdf417/PDFDecoderResultExtra.h"
 #include "pdf417/PDFDetector.h"
 #include "pdf417/PDFScanningDecoder.h"
+#include "pdf417/PDFWriter.h"
 
 #include "PDFTestSymbol.h"
 
@@ -369,4 +370,25 @@ TEST(PDFReaderTest, HostileImagesGiveNothing)
 		for (int x = 0; x < modules.width(); ++x) shuffled.set(x, y, modules.get(x, order[y]));
 	auto img = Picture(shuffled, 2, 0);
 	for (const auto& r : Read(img, Pdf417Options().setKeepInvalid(true))) EXPECT_EQ(r.format(), BarcodeFormat::PDF417);
+}
+
+// A symbol of three rows shows its column count (in the third row's indicator) only to the search from the
+// bottom: that count holds. Taken from the width instead, a compact symbol (narrower than a full one of as
+// many columns) was read with two columns too few, which the two check codewords of level 0 did not always
+// catch (found by fuzzing: a wrong text).
+TEST(PDFReaderTest, PureSymbolsOfThreeRows)
+{
+	for (bool compact : {false, true})
+		for (int ecLevel : {0, 2}) {
+			Pdf417::Writer writer;
+			writer.setDimensions(7, 30, 3, 64);
+			writer.setErrorCorrectionLevel(ecLevel).setCompact(compact).setEncoding(CharacterSet::Big5).setMargin(5);
+			const BitMatrix m = writer.encode(std::string("\x08+s"), 0, 0);
+			Canvas img(m.width(), m.height());
+			img.draw(m, 0, 0, 1);
+			const auto res = Read(img, Pdf417Options().setPureSymbol(true));
+			ASSERT_EQ(res.size(), 1u);
+			EXPECT_EQ(std::string(res[0].bytes().begin(), res[0].bytes().end()), "\x08+s") << compact << ecLevel;
+			EXPECT_EQ(res[0].ecLevel(), ecLevel == 0 ? "9%" : "38%") << compact << ecLevel;
+		}
 }
