@@ -18,6 +18,8 @@ Two modes:
       an evaluation folder: DIR/<format>/d_<format>_<nnn>_<variant>.jpg and DIR/manifest.jsonl, the layout
       read by bench/matrix_read_rates.py and bench/read_rates.py (N images per matrix format, N/5 per
       linear one).
+  tools/make_photos.py --out DIR --clean [--count N] [--seed S]
+      the same symbols drawn flat on white (PNG), to check that each one reads in principle.
   tools/make_photos.py --samples [--symbra PATH]
       the compact committed set test/samples/photo/ (a fixed list of scenes). Each manifest line carries
       "read": true|false, measured with the symbra tool given (default build/release/app/symbra), so that
@@ -556,7 +558,6 @@ def compose(tmp, rng, fmt, variant, small=False):
         angle = rng.uniform(0, 360)
     else:
         angle = rng.uniform(-10, 10)
-    notes.append("angle=%.0f" % angle)
 
     if variant == "cylinder":
         # the sheet is the label of a bottle or a can: wrap it first, then set it into the world
@@ -569,6 +570,7 @@ def compose(tmp, rng, fmt, variant, small=False):
         sx = int(ccx + radius * math.sin(np.clip((sx_c - ccx) / radius, -1.5, 1.5)) - sw / 2)
         angle = rng.uniform(-6, 6)
         notes.append("cylinder r=%.0fpx" % radius)
+    notes.append("angle=%.0f" % angle)
     # keep the symbol itself inside the frame: place the sheet so that the symbol centre lands inside
     cxs, cys = sx + sw / 2, sy + sh / 2
     a = math.radians(angle)
@@ -660,10 +662,16 @@ def write_jpeg(img, path, quality):
 
 
 def eval_job(job):
-    seed, fmt, n, variant, out = job
+    seed, fmt, n, variant, out, clean = job
     rng = np.random.default_rng([seed, MATRIX.index(fmt) if fmt in MATRIX else 10 + LINEAR.index(fmt), n])
     tmp = tempfile.mkdtemp(prefix="symbra-photo-")
     try:
+        if clean:
+            # the same symbol (the scene starts with it) drawn flat on white: whether it reads in principle
+            ink, symbols, notes = make_symbol(tmp, rng, fmt, variant, small_module=variant == "small")
+            rel = "%s/d_%s_%03d_%s.png" % (fmt, SHORT[fmt], n, variant)
+            Image.fromarray(np.pad((255 * (1 - ink)).astype(np.uint8), 16, constant_values=255)).save(os.path.join(out, rel))
+            return {"file": rel, "symbols": [symbols], "generator": GENERATOR, "variant": "clean; " + notes}
         img, symbols, notes = compose(tmp, rng, fmt, variant)
         quality = rng.integers(40, 86) if variant != "noise" else rng.integers(40, 56)
         rel = "%s/d_%s_%03d_%s.jpg" % (fmt, SHORT[fmt], n, variant)
@@ -683,13 +691,13 @@ def run_jobs(jobs, n_jobs):
     return [eval_job(j) for j in jobs]
 
 
-def evaluation(out, count, seed, n_jobs):
+def evaluation(out, count, seed, n_jobs, clean):
     jobs = []
     for fmt in MATRIX + LINEAR:
         os.makedirs(os.path.join(out, fmt), exist_ok=True)
         n_img = count if fmt in MATRIX else max(3, count // 5)
         for n in range(n_img):
-            jobs.append((seed, fmt, n, VARIANTS[n % len(VARIANTS)], out))
+            jobs.append((seed, fmt, n, VARIANTS[n % len(VARIANTS)], out, clean))
     entries = run_jobs(jobs, n_jobs)
     with open(os.path.join(out, "manifest.jsonl"), "w", encoding="utf-8") as f:
         for e in entries:
@@ -730,7 +738,7 @@ def samples(out, symbra, n_jobs):
         jobs = []
         for fmt, variant, n in SAMPLES:
             os.makedirs(os.path.join(tmp_out, fmt), exist_ok=True)
-            jobs.append((SAMPLE_SEED, fmt, n, variant, tmp_out))
+            jobs.append((SAMPLE_SEED, fmt, n, variant, tmp_out, False))
         entries = run_jobs(jobs, n_jobs)
         for f in os.listdir(out):
             if f.endswith(".jpg"):
@@ -766,6 +774,8 @@ def main():
     ap.add_argument("--count", type=int, default=30, help="images per matrix format (linear: a fifth)")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=1, help="images rendered in parallel")
+    ap.add_argument("--clean", action="store_true",
+                    help="with --out: the same symbols flat on white instead of the photos (PNG), to check they read")
     ap.add_argument("--samples", action="store_true", help="write the committed set into test/samples/photo")
     ap.add_argument("--symbra", default=os.path.join(REPO, "build", "release", "app", "symbra"),
                     help="the tool that measures which samples are read")
@@ -778,7 +788,7 @@ def main():
             sys.exit("no symbra tool at %s (build the release preset first)" % args.symbra)
         samples(os.path.join(REPO, "test", "samples", "photo"), args.symbra, args.jobs)
     elif args.out:
-        evaluation(args.out, args.count, args.seed, args.jobs)
+        evaluation(args.out, args.count, args.seed, args.jobs, args.clean)
     else:
         ap.error("give --out DIR or --samples")
 
