@@ -203,6 +203,10 @@ std::vector<ManifestEntry> ReadManifest(const std::string& path)
 					throw std::runtime_error("symbol without \"format\" or \"text\"");
 				e.symbols.push_back({format->str, text->str});
 			}
+			if (const Json* read = obj.get("read")) {
+				if (read->kind != Json::Bool) throw std::runtime_error("\"read\" is not true or false");
+				e.read = read->str == "true";
+			}
 			entries.push_back(std::move(e));
 		} catch (const std::exception& ex) {
 			throw std::runtime_error(path + ":" + std::to_string(lineNo) + ": " + ex.what());
