@@ -5,6 +5,7 @@
 #include "HybridBinarizer.h"
 #include "LumImagePyramid.h"
 #include "MultiFormatReader.h"
+#include "Reader.h"
 #include "ThresholdBinarizer.h"
 #include "UnsharpMask.h"
 
@@ -95,9 +96,25 @@ bool SameSymbolAddOnVariant(const Result& e, const Result& r)
 	return Near(e, r, 8);
 }
 
-} // namespace
+// Drops the linear results whose middle lies inside a matrix symbol that was read: no printed linear symbol
+// lies inside another symbol, so such a result is a reading of the matrix symbol's modules (the timing pattern
+// along an rMQR Code's edge, say, passes for a DX film edge clock track).
+void DropLinearInsideMatrix(std::vector<Result>& res)
+{
+	auto isLinear = [](BarcodeFormat f) { return BarcodeFormats(BarcodeFormat::LinearCodes).testFlag(f); };
+	std::vector<CornerQuad> matrix;
+	for (const auto& r : res)
+		if (r.isValid() && !isLinear(r.format())) matrix.push_back(r.position());
+	if (matrix.empty()) return;
+	std::erase_if(res, [&](const Result& r) {
+		if (!isLinear(r.format())) return false;
+		PointF middle;
+		for (const auto& p : r.position()) middle += PointF(p) / 4;
+		return InTakenPlace(matrix, middle);
+	});
+}
 
-std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& options)
+std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options)
 {
 	// Run lengths are 16 bit.
 	if (image.width() > 65535 || image.height() > 65535)
@@ -223,6 +240,15 @@ std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& op
 	// both small and blurred. Images without any located symbol do not pay for it.
 	if (std::any_of(unread.begin(), unread.end(), [&](const CornerQuad& q) { return !isRead(q); }))
 		readLayer(UnsharpMasked(enlarged), true, matrixReader);
+	return res;
+}
+
+} // namespace
+
+std::vector<Result> ReadBarcodes(const ImageView& image, const ReaderOptions& options)
+{
+	auto res = ReadAll(image, options);
+	if (!options.pureSymbol()) DropLinearInsideMatrix(res);
 	return res;
 }
 
