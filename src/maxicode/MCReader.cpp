@@ -7,6 +7,7 @@
 #include "PatternRow.h"
 #include "maxicode/MCBitMatrixParser.h"
 #include "maxicode/MCDecoder.h"
+#include "maxicode/MCDetector.h"
 
 #include <algorithm>
 #include <array>
@@ -255,14 +256,23 @@ Result Reader::read(const BinaryBitmap& image, const std::vector<CornerQuad>& ta
 	// Otherwise (specks in the quiet zone) the box is found around the bullseye; small errors of its edges are
 	// tried away.
 	for (const auto& bullseye : FindBullseyes(*bits, 4, taken)) {
-		auto found = BoxAroundBullseye(*bits, bullseye);
-		if (!found) continue;
-		for (int d = 0; d < 81; ++d) {
-			const int dl = d % 3 - 1, dt = d / 3 % 3 - 1, dr = d / 9 % 3 - 1, db = d / 27 - 1;
-			const Box b = {found->left + dl, found->top + dt, found->width - dl + dr, found->height - dt + db};
-			auto res = Decode(SampleBox(*bits, b));
-			if (res.isValid()) return Result(std::move(res), DetectorResult({}, Corners(b)), BarcodeFormat::MaxiCode);
+		if (auto found = BoxAroundBullseye(*bits, bullseye)) {
+			for (int d = 0; d < 81; ++d) {
+				const int dl = d % 3 - 1, dt = d / 3 % 3 - 1, dr = d / 9 % 3 - 1, db = d / 27 - 1;
+				const Box b = {found->left + dl, found->top + dt, found->width - dl + dr, found->height - dt + db};
+				auto res = Decode(SampleBox(*bits, b));
+				if (res.isValid())
+					return Result(std::move(res), DetectorResult({}, Corners(b)), BarcodeFormat::MaxiCode);
+			}
 		}
+		// Not upright: the symbol is turned (or seen at a slant) and is found from its bullseye's rings.
+		DecoderResult decoded;
+		auto corners = DetectTurned(image.luminance(), *bits, PointF(bullseye.x + 0.5, bullseye.y + 0.5),
+									bullseye.diameter, [&decoded](const BitMatrix& grid) {
+										decoded = Decode(grid);
+										return decoded.isValid();
+									});
+		if (corners) return Result(std::move(decoded), DetectorResult({}, *corners), BarcodeFormat::MaxiCode);
 	}
 	return {};
 }
