@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace Symbra::MaxiCode {
 
@@ -74,38 +76,41 @@ struct Transform {
 double ModuleU(int x, int y) { return x - 14 + 0.5 * (y & 1); }
 double ModuleV(int y, double aspect) { return (y - 16) * aspect; }
 
-// Distances from `c` to the six ring edges along direction `e`, read in the black matrix; false unless the
-// line starts white and crosses six edges within `maxDist` pixels. A colour must last a pixel to count, so a
-// stray pixel does not make an edge.
-bool RingEdges(const BitMatrix& bits, PointF c, PointF e, double maxDist, std::array<double, 6>& edges)
+// Distances from `c` to the six ring edges along direction `e`, where the interpolated grey crosses the
+// middle between the darkest and the lightest value on the line; false unless the line starts light and crosses
+// six edges within `maxDist` pixels. A change of colour counts only once the grey is clearly on the other side,
+// so noise about the threshold does not make edges.
+bool RingEdges(const Grey& grey, PointF c, PointF e, double maxDist, std::array<double, 6>& edges)
 {
 	constexpr double STEP = 0.5;
-	auto black = [&](double t, bool& inside) {
-		const double x = c.x + t * e.x, y = c.y + t * e.y;
-		inside = x >= 0 && y >= 0 && x < bits.width() && y < bits.height();
-		return inside && bits.get(static_cast<int>(x), static_cast<int>(y));
-	};
-	bool inside = true;
-	bool colour = black(0, inside);
-	if (colour || !inside) return false;
+	double lo = 255, hi = 0;
+	for (double t = 0; t <= maxDist; t += STEP) {
+		const double g = grey.at(c + t * e);
+		if (g < 0) return false;
+		lo = std::min(lo, g), hi = std::max(hi, g);
+	}
+	if (hi - lo < 16) return false;
+	const double thr = (lo + hi) / 2, band = 0.15 * (hi - lo);
+	double prev = grey.at(c);
+	if (prev < thr + band) return false;
+	bool dark = false;
 	int found = 0;
-	double candidate = -1;
+	double crossing = 0; // the last crossing of the threshold
 	for (double t = STEP; t <= maxDist && found < 6; t += STEP) {
-		const bool b = black(t, inside);
-		if (!inside) return false;
-		if (b == colour) {
-			candidate = -1;
-			continue;
-		}
-		if (candidate < 0) {
-			candidate = t - STEP / 2;
-		} else {
-			edges[found++] = candidate;
-			colour = b;
-			candidate = -1;
+		const double g = grey.at(c + t * e);
+		if ((prev - thr) * (g - thr) <= 0 && prev != g) crossing = t - STEP + STEP * (prev - thr) / (prev - g);
+		prev = g;
+		if (dark ? g > thr + band : g < thr - band) {
+			edges[found++] = crossing;
+			dark = !dark;
 		}
 	}
-	return found == 6;
+	if (found < 6) return false;
+	// Rings of about equal width around a centre disc a little narrower: a speck or a gap in a ring breaks that.
+	const double gap = (edges[5] - edges[0]) / 5;
+	for (int i = 0; i < 5; ++i)
+		if (edges[i + 1] - edges[i] < 0.45 * gap || edges[i + 1] - edges[i] > 1.8 * gap) return false;
+	return edges[0] < 1.6 * gap;
 }
 
 // The ellipse of the rings: the centre and, up to a turn and a mirroring, the derivative of the map from symbol to
@@ -116,7 +121,7 @@ struct Ellipse {
 	double moduleSize = 0;
 };
 
-std::optional<Ellipse> FitRings(const BitMatrix& bits, PointF centre, double diameter)
+std::optional<Ellipse> FitRingsFrom(const Grey& grey, PointF centre, double diameter)
 {
 	constexpr int DIRECTIONS = 12;
 	const double maxDist = 0.8 * diameter;
@@ -126,6 +131,10 @@ std::optional<Ellipse> FitRings(const BitMatrix& bits, PointF centre, double dia
 	std::array<PointF, DIRECTIONS> dirs;
 	std::array<double, DIRECTIONS> scale = {};
 	std::array<bool, DIRECTIONS> good = {};
+	std::array<double, DIRECTIONS> lastScale = {};
+	std::array<bool, DIRECTIONS> lastGood = {};
+	PointF lastCentre = centre;
+	bool measured = false;
 	for (int round = 0; round < 3; ++round) {
 		// The centre moves to the middle of the chords, each of which gives an offset along its direction.
 		double sxx = 0, sxy = 0, syy = 0, bx = 0, by = 0;
@@ -135,7 +144,8 @@ std::optional<Ellipse> FitRings(const BitMatrix& bits, PointF centre, double dia
 			const PointF e(std::cos(a), std::sin(a));
 			dirs[k] = e;
 			std::array<double, 6> fwd, bwd;
-			good[k] = RingEdges(bits, centre, e, maxDist, fwd) && RingEdges(bits, centre, -e, maxDist, bwd);
+			good[k] = RingEdges(grey, centre, e, maxDist, fwd) && RingEdges(grey, centre, -e, maxDist, bwd) &&
+					  std::abs(fwd[5] - bwd[5]) < 0.15 * (fwd[5] + bwd[5]);
 			if (!good[k]) continue;
 			double sum = 0, offset = 0;
 			for (int i = 0; i < 6; ++i) {
@@ -148,11 +158,18 @@ std::optional<Ellipse> FitRings(const BitMatrix& bits, PointF centre, double dia
 			bx += offset * e.x, by += offset * e.y;
 			++n;
 		}
-		if (n < DIRECTIONS / 2) return {};
+		if (std::getenv("MCDBG")) fprintf(stderr, "round %d n %d c %.1f %.1f\n", round, n, centre.x, centre.y);
 		const double det = sxx * syy - sxy * sxy;
-		if (std::abs(det) < 1e-9) return {};
+		if (n < (measured ? DIRECTIONS / 2 : DIRECTIONS / 2 + 1) || std::abs(det) < 1e-9) {
+			// A centre moved off the white disc: the measurements from the one before stand.
+			if (!measured) return {};
+			centre = lastCentre, scale = lastScale, good = lastGood;
+			break;
+		}
 		const PointF shift((syy * bx - sxy * by) / det, (sxx * by - sxy * bx) / det);
-		centre = centre + shift;
+		measured = true;
+		lastCentre = centre + shift, lastScale = scale, lastGood = good;
+		centre = lastCentre;
 		if (length(shift) < 0.3) break;
 	}
 
@@ -202,6 +219,22 @@ std::optional<Ellipse> FitRings(const BitMatrix& bits, PointF centre, double dia
 	res.moduleSize = meanScale;
 	if (!(res.moduleSize > 0.8)) return {};
 	return res;
+}
+
+// The rings' ellipse, measured from `start` or, since a row of data modules next to the rings can look like
+// rings too and move the found centre by a ring or two, from points up to two ring widths away.
+std::optional<Ellipse> FitRings(const Grey& grey, PointF start, double diameter)
+{
+	const double ring = diameter / 11.4; // the rings are 9.14 modules across, a ring 0.8 module wide
+	for (int i = 0; i < 25; ++i) {
+		// (0, 0) first, then the nearer offsets
+		static constexpr int ORDER[25][2] = {{0, 0},  {1, 0},  {-1, 0}, {0, 1},  {0, -1}, {1, 1},  {-1, 1},
+											 {1, -1}, {-1, -1}, {2, 0},  {-2, 0}, {0, 2},  {0, -2}, {2, 1},
+											 {-2, 1}, {2, -1}, {-2, -1}, {1, 2},  {-1, 2}, {1, -2}, {-1, -2},
+											 {2, 2},  {-2, 2}, {2, -2}, {-2, -2}};
+		if (auto el = FitRingsFrom(grey, start + ring * PointF(ORDER[i][0], ORDER[i][1]), diameter)) return el;
+	}
+	return {};
 }
 
 struct Levels {
@@ -286,9 +319,9 @@ Transform Refine(const Scorer& scorer, Transform t, double moduleSize)
 {
 	double best = scorer.total(t);
 	std::array<double, 8> steps = {0.25 * moduleSize, 0.25 * moduleSize, 0.01 * moduleSize, 0.01 * moduleSize,
-								   0.01 * moduleSize, 0.01 * moduleSize, 0.003, 0.003};
+								   0.01 * moduleSize, 0.01 * moduleSize, 0.004, 0.004};
 	auto param = [&t](int i) -> double& { return i == 0 ? t.centre.x : i == 1 ? t.centre.y : i < 6 ? t.j[i - 2] : i == 6 ? t.px : t.py; };
-	for (int round = 0; round < 10; ++round) {
+	for (int round = 0, halvings = 0; round < 16 && halvings < 4; ++round) {
 		bool improved = false;
 		for (int i = 0; i < 8; ++i)
 			for (int sign : {1, -1}) {
@@ -303,8 +336,10 @@ Transform Refine(const Scorer& scorer, Transform t, double moduleSize)
 				}
 				p = old;
 			}
-		if (!improved)
+		if (!improved) {
 			for (auto& s : steps) s /= 2;
+			++halvings;
+		}
 	}
 	return t;
 }
@@ -334,7 +369,9 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 	const Grey grey(luminance);
 	if (!grey.valid() || luminance.width() != bits.width() || luminance.height() != bits.height()) return {};
 	if (!(diameter >= 9 && diameter < 4 * std::max(bits.width(), bits.height()))) return {};
-	const auto el = FitRings(bits, centre, diameter);
+	const auto el = FitRings(grey, centre, diameter);
+	static const bool dbg = std::getenv("MCDBG");
+	if (dbg) fprintf(stderr, "bullseye %.1f %.1f d=%.1f el=%d\n", centre.x, centre.y, diameter, !!el);
 	if (!el) return {};
 	const auto levels = RingLevels(grey, *el);
 	if (!levels) return {};
@@ -355,10 +392,12 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 				if (s > best.score) best = {s, t, aspect};
 			}
 	}
+	if (dbg) fprintf(stderr, "levels %d orient %.2f aspect %.3f ms %.2f\n", !!levels, best.score, best.aspect, el->moduleSize);
 	if (best.score < 6) return {}; // of 18 modules
 
 	const Scorer scorer{grey, *levels, best.aspect};
 	const Transform fit = Refine(scorer, best.t, el->moduleSize);
+	if (dbg) fprintf(stderr, "score %.1f -> %.1f  p %.4f %.4f\n", scorer.total(best.t), scorer.total(fit), fit.px, fit.py);
 
 	std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT> values;
 	BitMatrix grid(MATRIX_WIDTH, MATRIX_HEIGHT);
