@@ -288,20 +288,30 @@ struct Scorer {
 		return score;
 	}
 
-	double contrast(const Transform& t) const
+	// Only the modules within `radius` module widths of the centre count.
+	double contrast(const Transform& t, double radius) const
 	{
 		const double thr = levels.threshold(), half = levels.contrast() / 2;
 		double score = 0;
-		for (int y = 0; y < MATRIX_HEIGHT; ++y)
+		for (int y = 0; y < MATRIX_HEIGHT; ++y) {
+			const double v = ModuleV(y, aspect);
+			if (std::abs(v) > radius) continue;
 			for (int x = 0; x < MATRIX_WIDTH; ++x) {
-				if (MODULE_BIT_INDEX[y][x] < 0) continue;
-				const double g = grey.at(t(ModuleU(x, y), ModuleV(y, aspect)));
-				if (g >= 0) score += std::min(std::abs(g - thr), half) / half;
+				const double u = ModuleU(x, y);
+				if (MODULE_BIT_INDEX[y][x] < 0 || u * u + v * v > radius * radius) continue;
+				// Two points a third of a module to either side along the row: both are on the module, and
+				// agree, only when its centre is hit.
+				const double g1 = grey.at(t(u - 0.3, v)), g2 = grey.at(t(u + 0.3, v));
+				if (g1 < 0 || g2 < 0) continue;
+				score += (std::min(std::abs(g1 - thr), 1.5 * half) + std::min(std::abs(g2 - thr), 1.5 * half) -
+						  std::abs(g1 - g2)) /
+						 half;
 			}
+		}
 		return score;
 	}
 
-	double total(const Transform& t) const { return contrast(t) + 4 * orientation(t); }
+	double total(const Transform& t, double radius) const { return contrast(t, radius) + 4 * orientation(t); }
 };
 
 Transform Turned(const Ellipse& el, double angle, bool mirrored)
@@ -314,31 +324,53 @@ Transform Turned(const Ellipse& el, double angle, bool mirrored)
 	return t;
 }
 
-// Local search over the eight parameters of the map for the best score, with shrinking steps.
+// Local search over the parameters of the map for the best score, with shrinking steps: first over the modules
+// near the bullseye, where the rings' scale is still good enough to find the right module, then outwards. The
+// slant is left alone in the first stage and, in the second, is first found on a coarse grid (the local search
+// alone stops short of a strong one).
 Transform Refine(const Scorer& scorer, Transform t, double moduleSize)
 {
-	double best = scorer.total(t);
-	std::array<double, 8> steps = {0.25 * moduleSize, 0.25 * moduleSize, 0.01 * moduleSize, 0.01 * moduleSize,
-								   0.01 * moduleSize, 0.01 * moduleSize, 0.004, 0.004};
-	auto param = [&t](int i) -> double& { return i == 0 ? t.centre.x : i == 1 ? t.centre.y : i < 6 ? t.j[i - 2] : i == 6 ? t.px : t.py; };
-	for (int round = 0, halvings = 0; round < 16 && halvings < 4; ++round) {
-		bool improved = false;
-		for (int i = 0; i < 8; ++i)
-			for (int sign : {1, -1}) {
-				double& p = param(i);
-				const double old = p;
-				p = old + sign * steps[i];
-				const double s = scorer.total(t);
-				if (s > best) {
-					best = s;
-					improved = true;
-					break;
+	auto param = [&t](int i) -> double& {
+		return i == 0 ? t.centre.x : i == 1 ? t.centre.y : i < 6 ? t.j[i - 2] : i == 6 ? t.px : t.py;
+	};
+	for (int stage = 0; stage < 3; ++stage) {
+		const double radius = stage == 0 ? 8 : stage == 1 ? 12 : 30;
+		const int params = stage == 0 ? 6 : 8;
+		double best = scorer.total(t, radius);
+		if (stage == 1) {
+			const Transform start = t;
+			for (int iy = -3; iy <= 3; ++iy)
+				for (int ix = -3; ix <= 3; ++ix) {
+					Transform c = start;
+					c.px = 0.004 * ix, c.py = 0.004 * iy;
+					const double s = scorer.total(c, radius);
+					if (s > best) best = s, t = c;
 				}
-				p = old;
+		}
+		const double f = stage == 0 ? 1 : 0.5;
+		const std::array<double, 8> initial = {0.25 * f * moduleSize, 0.25 * f * moduleSize, 0.01 * f * moduleSize,
+											   0.01 * f * moduleSize, 0.01 * f * moduleSize, 0.01 * f * moduleSize,
+											   0.002,				  0.002};
+		auto steps = initial;
+		for (int round = 0, halvings = 0; round < 16 && halvings < 4; ++round) {
+			bool improved = false;
+			for (int i = 0; i < params; ++i)
+				for (int sign : {1, -1}) {
+					double& p = param(i);
+					const double old = p;
+					p = old + sign * steps[i];
+					const double s = scorer.total(t, radius);
+					if (s > best) {
+						best = s;
+						improved = true;
+						break;
+					}
+					p = old;
+				}
+			if (!improved) {
+				for (auto& s : steps) s /= 2;
+				++halvings;
 			}
-		if (!improved) {
-			for (auto& s : steps) s /= 2;
-			++halvings;
 		}
 	}
 	return t;
@@ -397,13 +429,14 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 
 	const Scorer scorer{grey, *levels, best.aspect};
 	const Transform fit = Refine(scorer, best.t, el->moduleSize);
-	if (dbg) fprintf(stderr, "score %.1f -> %.1f  p %.4f %.4f\n", scorer.total(best.t), scorer.total(fit), fit.px, fit.py);
+	if (dbg) fprintf(stderr, "score %.1f -> %.1f  p %.4f %.4f\n", scorer.total(best.t, 30), scorer.total(fit, 30), fit.px, fit.py);
 
 	std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT> values;
 	BitMatrix grid(MATRIX_WIDTH, MATRIX_HEIGHT);
 	auto tryThreshold = [&](auto threshold) {
 		for (int y = 0; y < MATRIX_HEIGHT; ++y)
 			for (int x = 0; x < MATRIX_WIDTH; ++x) grid.set(x, y, values[y * MATRIX_WIDTH + x] < threshold(x, y));
+		if (std::getenv("MCDUMP")) { for (int y = 0; y < MATRIX_HEIGHT; ++y) { for (int x = 0; x < MATRIX_WIDTH; ++x) fputc(grid.get(x, y) ? '1' : '0', stderr); fputc('\n', stderr);} fputc('\n', stderr); }
 		return accept(grid);
 	};
 	// Local thresholds: the mean of the modules in a window of 7 x 7 modules around each (about half of them
