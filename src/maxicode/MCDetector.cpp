@@ -9,8 +9,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace Symbra::MaxiCode {
 
@@ -158,7 +156,6 @@ std::optional<Ellipse> FitRingsFrom(const Grey& grey, PointF centre, double diam
 			bx += offset * e.x, by += offset * e.y;
 			++n;
 		}
-		if (std::getenv("MCDBG")) fprintf(stderr, "round %d n %d c %.1f %.1f\n", round, n, centre.x, centre.y);
 		const double det = sxx * syy - sxy * sxy;
 		if (n < (measured ? DIRECTIONS / 2 : DIRECTIONS / 2 + 1) || std::abs(det) < 1e-9) {
 			// A centre moved off the white disc: the measurements from the one before stand.
@@ -191,7 +188,7 @@ std::optional<Ellipse> FitRingsFrom(const Grey& grey, PointF centre, double diam
 	if (n < DIRECTIONS / 2) return {};
 	meanScale /= n;
 	// Cramer's rule for the 3 x 3 system.
-	auto det3 = [](const double (&a)[3][3]) {
+	auto det3 = [](const double(&a)[3][3]) {
 		return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
 			   a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
 	};
@@ -228,10 +225,10 @@ std::optional<Ellipse> FitRings(const Grey& grey, PointF start, double diameter)
 	const double ring = diameter / 11.4; // the rings are 9.14 modules across, a ring 0.8 module wide
 	for (int i = 0; i < 25; ++i) {
 		// (0, 0) first, then the nearer offsets
-		static constexpr int ORDER[25][2] = {{0, 0},  {1, 0},  {-1, 0}, {0, 1},  {0, -1}, {1, 1},  {-1, 1},
-											 {1, -1}, {-1, -1}, {2, 0},  {-2, 0}, {0, 2},  {0, -2}, {2, 1},
-											 {-2, 1}, {2, -1}, {-2, -1}, {1, 2},  {-1, 2}, {1, -2}, {-1, -2},
-											 {2, 2},  {-2, 2}, {2, -2}, {-2, -2}};
+		static constexpr int ORDER[25][2] = {{0, 0},  {1, 0},   {-1, 0},  {0, 1},  {0, -1}, {1, 1},  {-1, 1},
+											 {1, -1}, {-1, -1}, {2, 0},   {-2, 0}, {0, 2},  {0, -2}, {2, 1},
+											 {-2, 1}, {2, -1},  {-2, -1}, {1, 2},  {-1, 2}, {1, -2}, {-1, -2},
+											 {2, 2},  {-2, 2},  {2, -2},  {-2, -2}};
 		if (auto el = FitRingsFrom(grey, start + ring * PointF(ORDER[i][0], ORDER[i][1]), diameter)) return el;
 	}
 	return {};
@@ -348,9 +345,14 @@ Transform Refine(const Scorer& scorer, Transform t, double moduleSize)
 				}
 		}
 		const double f = stage == 0 ? 1 : 0.5;
-		const std::array<double, 8> initial = {0.25 * f * moduleSize, 0.25 * f * moduleSize, 0.01 * f * moduleSize,
-											   0.01 * f * moduleSize, 0.01 * f * moduleSize, 0.01 * f * moduleSize,
-											   0.002,				  0.002};
+		const std::array<double, 8> initial = {0.25 * f * moduleSize,
+											   0.25 * f * moduleSize,
+											   0.01 * f * moduleSize,
+											   0.01 * f * moduleSize,
+											   0.01 * f * moduleSize,
+											   0.01 * f * moduleSize,
+											   0.002,
+											   0.002};
 		auto steps = initial;
 		for (int round = 0, halvings = 0; round < 16 && halvings < 4; ++round) {
 			bool improved = false;
@@ -377,7 +379,8 @@ Transform Refine(const Scorer& scorer, Transform t, double moduleSize)
 }
 
 // Samples the grid: the mean grey of five points in each module's middle against a threshold.
-void SampleGrid(const Grey& grey, const Transform& t, double aspect, std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT>& values)
+void SampleGrid(const Grey& grey, const Transform& t, double aspect,
+				std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT>& values)
 {
 	constexpr double D = 0.22;
 	for (int y = 0; y < MATRIX_HEIGHT; ++y)
@@ -402,8 +405,6 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 	if (!grey.valid() || luminance.width() != bits.width() || luminance.height() != bits.height()) return {};
 	if (!(diameter >= 9 && diameter < 4 * std::max(bits.width(), bits.height()))) return {};
 	const auto el = FitRings(grey, centre, diameter);
-	static const bool dbg = std::getenv("MCDBG");
-	if (dbg) fprintf(stderr, "bullseye %.1f %.1f d=%.1f el=%d\n", centre.x, centre.y, diameter, !!el);
 	if (!el) return {};
 	const auto levels = RingLevels(grey, *el);
 	if (!levels) return {};
@@ -424,19 +425,16 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 				if (s > best.score) best = {s, t, aspect};
 			}
 	}
-	if (dbg) fprintf(stderr, "levels %d orient %.2f aspect %.3f ms %.2f\n", !!levels, best.score, best.aspect, el->moduleSize);
 	if (best.score < 6) return {}; // of 18 modules
 
 	const Scorer scorer{grey, *levels, best.aspect};
 	const Transform fit = Refine(scorer, best.t, el->moduleSize);
-	if (dbg) fprintf(stderr, "score %.1f -> %.1f  p %.4f %.4f\n", scorer.total(best.t, 30), scorer.total(fit, 30), fit.px, fit.py);
 
 	std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT> values;
 	BitMatrix grid(MATRIX_WIDTH, MATRIX_HEIGHT);
 	auto tryThreshold = [&](auto threshold) {
 		for (int y = 0; y < MATRIX_HEIGHT; ++y)
 			for (int x = 0; x < MATRIX_WIDTH; ++x) grid.set(x, y, values[y * MATRIX_WIDTH + x] < threshold(x, y));
-		if (std::getenv("MCDUMP")) { for (int y = 0; y < MATRIX_HEIGHT; ++y) { for (int x = 0; x < MATRIX_WIDTH; ++x) fputc(grid.get(x, y) ? '1' : '0', stderr); fputc('\n', stderr);} fputc('\n', stderr); }
 		return accept(grid);
 	};
 	// Local thresholds: the mean of the modules in a window of 7 x 7 modules around each (about half of them
