@@ -476,7 +476,8 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 
 	const double top = -16.5 * best.aspect, bottom = 16.5 * best.aspect;
 	auto corner = [&](double u, double v) {
-		const PointF p = (*accepted)(u, v);
+		PointF p = (*accepted)(u, v);
+		if (!std::isfinite(p.x) || !std::isfinite(p.y)) p = accepted->centre;
 		return PointI(static_cast<int>(std::lround(std::clamp(p.x, 0.0, bits.width() - 1.0))),
 					  static_cast<int>(std::lround(std::clamp(p.y, 0.0, bits.height() - 1.0))));
 	};
