@@ -88,19 +88,26 @@ std::optional<RingCut> CutRings(const BitMatrix& image, int x, int y, int dx, in
 	return cut;
 }
 
-// With `outerMayMerge` the outermost runs may be longer: along some directions through a turned symbol a dark
-// module touches the outer ring.
-bool IsBullseye(const BullseyeRuns& runs, bool outerMayMerge = false)
+// Runs of about equal width around a centre run up to 3.5 times as wide. The mean width is that of the runs
+// from `first` to the mirrored position; the runs outside them may be up to four times as wide.
+bool HasRingWidths(const BullseyeRuns& runs, int first)
 {
 	int sum = 0;
-	for (int i = outerMayMerge; i < BULLSEYE_RUNS - outerMayMerge; ++i)
+	for (int i = first; i < BULLSEYE_RUNS - first; ++i)
 		if (i != 5) sum += runs[i];
-	const double m = sum / (outerMayMerge ? 8.0 : 10.0);
+	const double m = sum / (BULLSEYE_RUNS - 1.0 - 2 * first);
 	for (int i = 0; i < BULLSEYE_RUNS; ++i) {
-		const bool outer = outerMayMerge && (i == 0 || i == BULLSEYE_RUNS - 1);
-		if (i != 5 && (runs[i] < 0.5 * m || runs[i] > (outer ? 4 : 1.8) * m)) return false;
+		const bool inner = i >= first && i < BULLSEYE_RUNS - first;
+		if (i != 5 && (runs[i] < 0.5 * m || runs[i] > (inner ? 1.8 : 4) * m)) return false;
 	}
 	return runs[5] >= 0.7 * m && runs[5] <= 3.5 * m;
+}
+
+// With `outerMayMerge` the outermost runs may also be longer: along some directions through a turned symbol a
+// dark module touches the outer ring.
+bool IsBullseye(const BullseyeRuns& runs, bool outerMayMerge = false)
+{
+	return HasRingWidths(runs, 0) || (outerMayMerge && HasRingWidths(runs, 1));
 }
 
 // The outer diameter of the rings along a cut. Where a dark module touches the outer ring, the diameter follows
