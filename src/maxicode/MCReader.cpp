@@ -7,6 +7,7 @@
 #include "PatternRow.h"
 #include "maxicode/MCBitMatrixParser.h"
 #include "maxicode/MCDecoder.h"
+#include "maxicode/MCDetector.h"
 
 #include <algorithm>
 #include <array>
@@ -87,27 +88,42 @@ std::optional<RingCut> CutRings(const BitMatrix& image, int x, int y, int dx, in
 	return cut;
 }
 
-bool IsBullseye(const BullseyeRuns& runs)
+// Runs of about equal width around a centre run up to 3.5 times as wide. The mean width is that of the runs
+// from `first` to the mirrored position; the runs outside them may be up to four times as wide.
+bool HasRingWidths(const BullseyeRuns& runs, int first)
 {
 	int sum = 0;
-	for (int i = 0; i < BULLSEYE_RUNS; ++i)
+	for (int i = first; i < BULLSEYE_RUNS - first; ++i)
 		if (i != 5) sum += runs[i];
-	const double m = sum / 10.0;
-	for (int i = 0; i < BULLSEYE_RUNS; ++i)
-		if (i != 5 && (runs[i] < 0.5 * m || runs[i] > 1.8 * m)) return false;
+	const double m = sum / (BULLSEYE_RUNS - 1.0 - 2 * first);
+	for (int i = 0; i < BULLSEYE_RUNS; ++i) {
+		const bool inner = i >= first && i < BULLSEYE_RUNS - first;
+		if (i != 5 && (runs[i] < 0.5 * m || runs[i] > (inner ? 1.8 : 4) * m)) return false;
+	}
 	return runs[5] >= 0.7 * m && runs[5] <= 3.5 * m;
 }
 
+// With `outerMayMerge` the outermost runs may also be longer: along some directions through a turned symbol a
+// dark module touches the outer ring.
+bool IsBullseye(const BullseyeRuns& runs, bool outerMayMerge = false)
+{
+	return HasRingWidths(runs, 0) || (outerMayMerge && HasRingWidths(runs, 1));
+}
+
+// The outer diameter of the rings along a cut. Where a dark module touches the outer ring, the diameter follows
+// from the inner rings (7.54 of the 9.14 module widths across).
 int Total(const BullseyeRuns& runs)
 {
 	int sum = 0;
 	for (int r : runs) sum += r;
-	return sum;
+	if (IsBullseye(runs)) return sum;
+	return static_cast<int>(std::lround((sum - runs[0] - runs[BULLSEYE_RUNS - 1]) * (9.14 / 7.54)));
 }
 
 struct Bullseye {
 	int x, y;     // centre
 	int diameter; // outer diameter of the rings, in pixels
+	bool turned;  // a dark module touches the outer ring along a cut: the symbol is not upright
 };
 
 // Confirms a bullseye around (x, y) horizontally, vertically and along both diagonals and centres it.
@@ -116,24 +132,26 @@ std::optional<Bullseye> ConfirmBullseye(const BitMatrix& image, double x, double
 	std::optional<RingCut> h, v;
 	for (int i = 0; i < 2; ++i) {
 		h = CutRings(image, static_cast<int>(x), static_cast<int>(y), 1, 0, maxRun);
-		if (!h || !IsBullseye(h->runs)) return {};
+		if (!h || !IsBullseye(h->runs, true)) return {};
 		x = static_cast<int>(x) + h->shift;
 		// The diameters across must agree within a third (below), so no run of the vertical cut is longer than
 		// twice the horizontal one: stopping there saves walking the length of every bar of a linear symbol,
 		// whose runs along a row often look like rings.
 		v = CutRings(image, static_cast<int>(x), static_cast<int>(y), 0, 1, std::min(maxRun, 2 * Total(h->runs)));
-		if (!v || !IsBullseye(v->runs)) return {};
+		if (!v || !IsBullseye(v->runs, true)) return {};
 		y = static_cast<int>(y) + v->shift;
 	}
 	const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
 	const int diagonalRun = std::min(maxRun, 2 * std::max(Total(h->runs), Total(v->runs)));
+	bool merged = !IsBullseye(h->runs) || !IsBullseye(v->runs);
 	for (int dy : {1, -1}) {
 		auto d = CutRings(image, cx, cy, 1, dy, diagonalRun);
-		if (!d || !IsBullseye(d->runs)) return {};
+		if (!d || !IsBullseye(d->runs, true)) return {};
+		merged = merged || !IsBullseye(d->runs);
 	}
 	const int dh = Total(h->runs), dv = Total(v->runs);
 	if (4 * dh < 3 * dv || 4 * dv < 3 * dh) return {};
-	return Bullseye{cx, cy, (dh + dv) / 2};
+	return Bullseye{cx, cy, (dh + dv) / 2, merged};
 }
 
 // Bullseye candidates, found on every third row and confirmed in the other directions.
@@ -150,7 +168,7 @@ std::vector<Bullseye> FindBullseyes(const BitMatrix& image, int maxCount, const 
 		for (int i = 0; i + BULLSEYE_RUNS <= static_cast<int>(row.size()); ++i) {
 			if (i % 2 == 1 && i + BULLSEYE_RUNS <= static_cast<int>(row.size())) {
 				std::copy_n(row.begin() + i, BULLSEYE_RUNS, runs.begin());
-				if (runs[BULLSEYE_RUNS - 1] && IsBullseye(runs)) {
+				if (runs[BULLSEYE_RUNS - 1] && IsBullseye(runs, true)) {
 					int cx = x;
 					for (int k = 0; k < 5; ++k) cx += runs[k];
 					cx += runs[5] / 2;
@@ -255,14 +273,23 @@ Result Reader::read(const BinaryBitmap& image, const std::vector<CornerQuad>& ta
 	// Otherwise (specks in the quiet zone) the box is found around the bullseye; small errors of its edges are
 	// tried away.
 	for (const auto& bullseye : FindBullseyes(*bits, 4, taken)) {
-		auto found = BoxAroundBullseye(*bits, bullseye);
-		if (!found) continue;
-		for (int d = 0; d < 81; ++d) {
-			const int dl = d % 3 - 1, dt = d / 3 % 3 - 1, dr = d / 9 % 3 - 1, db = d / 27 - 1;
-			const Box b = {found->left + dl, found->top + dt, found->width - dl + dr, found->height - dt + db};
-			auto res = Decode(SampleBox(*bits, b));
-			if (res.isValid()) return Result(std::move(res), DetectorResult({}, Corners(b)), BarcodeFormat::MaxiCode);
+		if (auto found = bullseye.turned ? std::nullopt : BoxAroundBullseye(*bits, bullseye)) {
+			for (int d = 0; d < 81; ++d) {
+				const int dl = d % 3 - 1, dt = d / 3 % 3 - 1, dr = d / 9 % 3 - 1, db = d / 27 - 1;
+				const Box b = {found->left + dl, found->top + dt, found->width - dl + dr, found->height - dt + db};
+				auto res = Decode(SampleBox(*bits, b));
+				if (res.isValid())
+					return Result(std::move(res), DetectorResult({}, Corners(b)), BarcodeFormat::MaxiCode);
+			}
 		}
+		// Not upright: the symbol is turned (or seen at a slant) and is found from its bullseye's rings.
+		DecoderResult decoded;
+		auto corners = DetectTurned(image.luminance(), *bits, PointF(bullseye.x + 0.5, bullseye.y + 0.5),
+									bullseye.diameter, [&decoded](const BitMatrix& grid) {
+										decoded = Decode(grid);
+										return decoded.isValid();
+									});
+		if (corners) return Result(std::move(decoded), DetectorResult({}, *corners), BarcodeFormat::MaxiCode);
 	}
 	return {};
 }

@@ -4,7 +4,9 @@
 
 namespace Symbra::MaxiCode {
 
-/// Reader of MaxiCode symbols in an image that holds one upright symbol and nothing else.
+/// Reader of MaxiCode symbols: an upright symbol is sampled from its bounding box (of the whole image, or around
+/// its bullseye when the quiet zone has specks); a turned or slanted one is fitted to its bullseye's rings and
+/// orientation modules.
 class Reader : public Symbra::Reader {
 public:
 	using Symbra::Reader::decode;

@@ -2,13 +2,18 @@
 
 #include "BinaryBitmap.h"
 #include "Canvas.h"
+#include "ImageLoader.h"
 #include "ImageView.h"
 #include "MCTestSymbol.h"
+#include "MultiFormatWriter.h"
 #include "ReadBarcode.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,4 +118,114 @@ TEST(MCReaderTest, CorruptedSymbolIsNotReported)
 	EXPECT_TRUE(
 		ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::MaxiCode).setKeepInvalid(true))
 			.empty());
+}
+
+namespace {
+
+// A turned, slanted symbol on a canvas of `width` x `height` with the bullseye at its centre.
+Canvas Turned(const BitMatrix& grid, HexView& view, int width, int height)
+{
+	view.cx = width / 2.0 + 0.3;
+	view.cy = height / 2.0 - 0.2;
+	return RenderHexagonal(grid, view, width, height);
+}
+
+// The largest distance between corresponding corners.
+double CornerError(const CornerQuad& found, const QuadrilateralF& expected)
+{
+	double err = 0;
+	for (int i = 0; i < 4; ++i) err = std::max(err, distance(PointF(found[i]), expected[i]));
+	return err;
+}
+
+} // namespace
+
+TEST(MCReaderTest, ReadsTurnedAndSlantedSymbols)
+{
+	struct Case {
+		double degrees, size, slant;
+		bool soft; // blurred and noisy
+	};
+	const Case cases[] = {{5, 4, 1, false},     {17, 5, 1.15, true},   {33, 3, 1, false},     {45, 4, 1.2, true},
+						  {71, 6, 0.85, false}, {137, 3.5, 1.1, true}, {200, 5, 1.25, false}, {311, 4, 0.9, true},
+						  {90, 4, 1, false},    {180, 4.5, 1, true}};
+	std::mt19937 rng(11);
+	for (const auto& c : cases) {
+		const std::string text = "TURNED " + std::to_string(static_cast<int>(c.degrees)) + " DEGREES";
+		HexView view{c.size, c.degrees, c.slant};
+		const int side = static_cast<int>(std::lround(50 * c.size));
+		auto img = Turned(Symbol(Message(4, text)), view, side, side);
+		if (c.soft) {
+			img.blur();
+			img.addNoise(rng, 8);
+		}
+		auto res = Read(img);
+		ASSERT_EQ(res.size(), 1u) << c.degrees;
+		EXPECT_EQ(res[0].text(), text);
+		// The corners are the turned symbol's own, in the upright symbol's order.
+		EXPECT_LT(CornerError(res[0].position(), view.corners()), 1.5 * c.size) << c.degrees;
+	}
+}
+
+TEST(MCReaderTest, TurnedSymbolPhotos)
+{
+	// Symbols written by zint, turned, slanted and pasted on a cluttered background, saved as JPEG.
+	const std::pair<const char*, const char*> photos[] = {
+		{"maxicode-turned33-slant.jpg", "Turned 33 degrees, seen at a slant"},
+		{"maxicode-turned137-blur.jpg", "Parcel label 137: blurred and noisy"},
+		{"maxicode-turned311-small.jpg", "Small modules, turned 311"},
+	};
+	for (const auto& [file, text] : photos) {
+		Symbra::Support::LoadedImage img;
+		std::string error;
+		ASSERT_TRUE(
+			Symbra::Support::LoadImage(std::string(Symbra::Test::SamplesDir()) + "/../maxicode/" + file, img, error))
+			<< file << ": " << error;
+		const ImageView view(img.pixels.data(), img.width, img.height,
+							 img.channels == 1 ? ImageFormat::Lum : ImageFormat::RGB);
+		auto res = ReadBarcodes(view, ReaderOptions().setEnabledFormats(BarcodeFormat::MaxiCode));
+		ASSERT_EQ(res.size(), 1u) << file;
+		EXPECT_EQ(res[0].text(), text) << file;
+		EXPECT_EQ(res[0].format(), BarcodeFormat::MaxiCode);
+	}
+}
+
+TEST(MCReaderTest, TurnedSymbolCornersStayInTheImage)
+{
+	// Turned by 45 degrees on a canvas that cuts off the symbol's corners (and the few modules there, which the
+	// error correction restores): the corners found are clamped to the image.
+	const std::string text = "CORNERS CUT OFF";
+	HexView view{5, 45, 1};
+	const int side = 5 * 37;
+	auto res = Read(Turned(Symbol(Message(4, text)), view, side, side));
+	ASSERT_EQ(res.size(), 1u);
+	EXPECT_EQ(res[0].text(), text);
+	const auto expected = view.corners();
+	for (int i = 0; i < 4; ++i) {
+		const PointI p = res[0].position()[i];
+		EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x < side && p.y < side) << i;
+		const PointF clamped(std::clamp(expected[i].x, 0.0, side - 1.0), std::clamp(expected[i].y, 0.0, side - 1.0));
+		EXPECT_LT(distance(PointF(p), clamped), 8) << i;
+	}
+}
+
+TEST(MCReaderTest, NothingFromTurnedLookalikes)
+{
+	std::vector<Canvas> images;
+	// A QR code, turned.
+	const auto qr = MultiFormatWriter(BarcodeFormat::QRCode).encode(std::string("NOT A MAXICODE"), 0, 0);
+	images.push_back(Symbra::Testing::Picture(qr, 5, 30));
+	// Rings and orientation modules, turned, with data damaged beyond repair.
+	auto grid = Symbol(Message(4, "DAMAGED"));
+	for (int y = 0; y < MATRIX_HEIGHT; ++y)
+		for (int x = (y * 7) % 3; x < MATRIX_WIDTH; x += 3)
+			if (MODULE_BIT_INDEX[y][x] >= 0) grid.flip(x, y);
+	HexView view{4, 60, 1.1};
+	images.push_back(Turned(grid, view, 200, 200));
+	// Rings alone, turned and slanted.
+	images.push_back(Turned(BitMatrix(MATRIX_WIDTH, MATRIX_HEIGHT), view, 200, 200));
+	for (const auto& img : images)
+		EXPECT_TRUE(
+			ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::MaxiCode).setKeepInvalid(true))
+				.empty());
 }

@@ -5,10 +5,14 @@
 
 #include "BitMatrix.h"
 #include "ByteArray.h"
+#include "Canvas.h"
 #include "GenericGF.h"
+#include "Point.h"
+#include "Quadrilateral.h"
 #include "ReedSolomonEncoder.h"
 #include "maxicode/MCBitMatrixParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -117,6 +121,77 @@ inline std::vector<uint8_t> Render(const BitMatrix& grid, int size, int quiet, i
 			const double r = std::hypot(px + 0.5 - cx, py + 0.5 - cy) / size;
 			if (r < 0.6 || r >= 4.55) continue;
 			img[py * width + px] = static_cast<int>((r - 0.6) / 0.79) % 2 ? 255 : 0;
+		}
+	return img;
+}
+
+/// How a hexagonal symbol is drawn by RenderHexagonal: modules `size` pixels wide, rows sqrt(3)/2 module widths
+/// apart, turned clockwise by `degrees` about the bullseye, which lands on (cx, cy), and seen at a slant that
+/// makes the bottom of the upright symbol `slant` times as wide as its top.
+struct HexView {
+	double size = 4, degrees = 0, slant = 1, cx = 0, cy = 0;
+
+	static constexpr double ROW = 0.8660254037844386; // row pitch in module widths
+
+	// The projective map from symbol coordinates (module widths from the bullseye centre, v downwards) to the
+	// image and back.
+	double k() const { return (slant - 1) / (slant + 1) / (16.5 * ROW); }
+	PointF toImage(double u, double v) const
+	{
+		const double a = degrees * 3.14159265358979323846 / 180, w = 1 - k() * v;
+		const double x = size * u / w, y = size * v / w;
+		return {cx + x * std::cos(a) - y * std::sin(a), cy + x * std::sin(a) + y * std::cos(a)};
+	}
+	PointF toSymbol(PointF p) const
+	{
+		const double a = degrees * 3.14159265358979323846 / 180;
+		const double dx = p.x - cx, dy = p.y - cy;
+		const double du = (dx * std::cos(a) + dy * std::sin(a)) / size,
+					 dv = (-dx * std::sin(a) + dy * std::cos(a)) / size;
+		const double v = dv / (1 + k() * dv);
+		return {du * (1 - k() * v), v};
+	}
+	/// The outer corners of the upright symbol's module grid in the image (top-left, top-right, bottom-right,
+	/// bottom-left).
+	QuadrilateralF corners() const
+	{
+		const double top = -16.5 * ROW, bottom = 16.5 * ROW;
+		return {toImage(-14.5, top), toImage(15.5, top), toImage(15.5, bottom), toImage(-14.5, bottom)};
+	}
+};
+
+/// Whether symbol point (u, v) is dark: within 0.48 module widths of the centre of a dark module, or on one of
+/// the bullseye's three rings.
+inline bool HexDark(const BitMatrix& grid, double u, double v)
+{
+	const double r = std::hypot(u, v);
+	if (r < 4.57) return (r >= 0.58 && r < 1.37) || (r >= 2.17 && r < 2.97) || r >= 3.77;
+	const int row = static_cast<int>(std::lround(v / HexView::ROW)) + 16;
+	for (int y = row - 1; y <= row + 1; ++y) {
+		if (y < 0 || y >= MATRIX_HEIGHT) continue;
+		const double shift = 0.5 * (y & 1), dv = v - (y - 16) * HexView::ROW;
+		const int x = static_cast<int>(std::lround(u + 14 - shift));
+		for (int xx = x - 1; xx <= x + 1; ++xx)
+			if (xx >= 0 && xx < MATRIX_WIDTH && grid.get(xx, y) && std::hypot(u - (xx - 14 + shift), dv) < 0.48)
+				return true;
+	}
+	return false;
+}
+
+/// A `width` x `height` picture of the grid drawn as a hexagonal symbol in `view`, on a white background; each
+/// pixel is the mean of 3 x 3 samples.
+inline Symbra::Testing::Canvas RenderHexagonal(const BitMatrix& grid, const HexView& view, int width, int height)
+{
+	Symbra::Testing::Canvas img(width, height);
+	for (int y = 0; y < height; ++y)
+		for (int x = 0; x < width; ++x) {
+			int dark = 0;
+			for (int sy = 0; sy < 3; ++sy)
+				for (int sx = 0; sx < 3; ++sx) {
+					const PointF s = view.toSymbol(PointF(x + (sx + 0.5) / 3, y + (sy + 0.5) / 3));
+					dark += std::abs(s.x) < 20 && std::abs(s.y) < 20 && HexDark(grid, s.x, s.y);
+				}
+			img.at(x, y) = static_cast<uint8_t>(255 - dark * 255 / 9);
 		}
 	return img;
 }

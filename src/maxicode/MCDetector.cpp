@@ -1,0 +1,487 @@
+#include "maxicode/MCDetector.h"
+
+#include "BitMatrix.h"
+#include "ImageView.h"
+#include "maxicode/MCBitMatrixParser.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace Symbra::MaxiCode {
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// Radii of the bullseye's six ring edges (white centre to the outside of the third black ring), in module
+// widths.
+constexpr std::array<double, 6> RING_EDGES = {0.58, 1.37, 2.17, 2.97, 3.77, 4.57};
+
+// Grey values of the luminance image, bilinearly interpolated, with pixel centres at (x + 0.5, y + 0.5).
+class Grey {
+	const uint8_t* _data = nullptr;
+	ptrdiff_t _rowStride = 0, _pixStride = 0;
+	int _width = 0, _height = 0;
+
+	int px(int x, int y) const { return _data[y * _rowStride + x * _pixStride]; }
+
+public:
+	explicit Grey(const ImageView& view)
+	{
+		if (view.format() == ImageFormat::None || !view.data() || view.width() < 2 || view.height() < 2) return;
+		_data = view.data() + GreenIndex(view.format());
+		_rowStride = view.rowStride();
+		_pixStride = view.pixelStride();
+		_width = view.width();
+		_height = view.height();
+	}
+
+	bool valid() const { return _data != nullptr; }
+
+	// The grey value at p, or -1 outside the image.
+	double at(PointF p) const
+	{
+		const double x = p.x - 0.5, y = p.y - 0.5;
+		if (!(x >= 0 && y >= 0 && x <= _width - 1 && y <= _height - 1)) return -1; // also false for NaN
+		const int ix = std::min(static_cast<int>(x), _width - 2), iy = std::min(static_cast<int>(y), _height - 2);
+		const double fx = x - ix, fy = y - iy;
+		const double top = px(ix, iy) * (1 - fx) + px(ix + 1, iy) * fx;
+		const double bottom = px(ix, iy + 1) * (1 - fx) + px(ix + 1, iy + 1) * fx;
+		return top * (1 - fy) + bottom * fy;
+	}
+};
+
+// The map from symbol coordinates (in module widths, origin at the bullseye centre, v downwards in the upright
+// symbol) to the image: a projective map with `centre` as the image of the origin and `j` as its derivative
+// there; `p` adds the slant.
+struct Transform {
+	PointF centre;
+	std::array<double, 4> j = {}; // row-major 2 x 2
+	double px = 0, py = 0;
+
+	PointF operator()(double u, double v) const
+	{
+		const double w = std::max(0.25, 1 + px * u + py * v);
+		return {centre.x + (j[0] * u + j[1] * v) / w, centre.y + (j[2] * u + j[3] * v) / w};
+	}
+};
+
+// Symbol coordinates of the centre of module (x, y): odd rows are shifted right by half a module, rows are
+// `aspect` module widths apart, and the bullseye is centred on module 14 of row 16.
+double ModuleU(int x, int y) { return x - 14 + 0.5 * (y & 1); }
+double ModuleV(int y, double aspect) { return (y - 16) * aspect; }
+
+// Distances from `c` to the six ring edges along direction `e`, where the interpolated grey crosses the
+// middle between the darkest and the lightest value on the line; false unless the line starts light and crosses
+// six edges within `maxDist` pixels. A change of colour counts only once the grey is clearly on the other side,
+// so noise about the threshold does not make edges.
+bool RingEdges(const Grey& grey, PointF c, PointF e, double maxDist, std::array<double, 6>& edges)
+{
+	constexpr double STEP = 0.5;
+	double lo = 255, hi = 0;
+	for (double t = 0; t <= maxDist; t += STEP) {
+		const double g = grey.at(c + t * e);
+		if (g < 0) return false;
+		lo = std::min(lo, g), hi = std::max(hi, g);
+	}
+	if (hi - lo < 16) return false;
+	const double thr = (lo + hi) / 2, band = 0.15 * (hi - lo);
+	double prev = grey.at(c);
+	if (prev < thr + band) return false;
+	bool dark = false;
+	int found = 0;
+	double crossing = 0; // the last crossing of the threshold
+	for (double t = STEP; t <= maxDist && found < 6; t += STEP) {
+		const double g = grey.at(c + t * e);
+		if ((prev - thr) * (g - thr) <= 0 && prev != g) crossing = t - STEP + STEP * (prev - thr) / (prev - g);
+		prev = g;
+		if (dark ? g > thr + band : g < thr - band) {
+			edges[found++] = crossing;
+			dark = !dark;
+		}
+	}
+	if (found < 6) return false;
+	// Rings of about equal width around a centre disc a little narrower: a speck or a gap in a ring breaks that.
+	const double gap = (edges[5] - edges[0]) / 5;
+	for (int i = 0; i < 5; ++i)
+		if (edges[i + 1] - edges[i] < 0.45 * gap || edges[i + 1] - edges[i] > 1.8 * gap) return false;
+	return edges[0] < 1.6 * gap;
+}
+
+// The ellipse of the rings: the centre and, up to a turn and a mirroring, the derivative of the map from symbol to
+// image (the matrix that takes the unit circle to the ellipse of one module radius).
+struct Ellipse {
+	PointF centre;
+	std::array<double, 4> j = {};
+	double moduleSize = 0;
+};
+
+std::optional<Ellipse> FitRingsFrom(const Grey& grey, PointF centre, double diameter)
+{
+	constexpr int DIRECTIONS = 12;
+	const double maxDist = 0.8 * diameter;
+	double ringSum = 0;
+	for (double r : RING_EDGES) ringSum += r;
+
+	std::array<PointF, DIRECTIONS> dirs;
+	std::array<double, DIRECTIONS> scale = {};
+	std::array<bool, DIRECTIONS> good = {};
+	std::array<double, DIRECTIONS> lastScale = {};
+	std::array<bool, DIRECTIONS> lastGood = {};
+	PointF lastCentre = centre;
+	bool measured = false;
+	for (int round = 0; round < 3; ++round) {
+		// The centre moves to the middle of the chords, each of which gives an offset along its direction.
+		double sxx = 0, sxy = 0, syy = 0, bx = 0, by = 0;
+		int n = 0;
+		for (int k = 0; k < DIRECTIONS; ++k) {
+			const double a = k * PI / DIRECTIONS;
+			const PointF e(std::cos(a), std::sin(a));
+			dirs[k] = e;
+			std::array<double, 6> fwd, bwd;
+			good[k] = RingEdges(grey, centre, e, maxDist, fwd) && RingEdges(grey, centre, -e, maxDist, bwd) &&
+					  std::abs(fwd[5] - bwd[5]) < 0.15 * (fwd[5] + bwd[5]);
+			if (!good[k]) continue;
+			double sum = 0, offset = 0;
+			for (int i = 0; i < 6; ++i) {
+				sum += fwd[i] + bwd[i];
+				offset += fwd[i] - bwd[i];
+			}
+			scale[k] = sum / (2 * ringSum);
+			offset /= 12;
+			sxx += e.x * e.x, sxy += e.x * e.y, syy += e.y * e.y;
+			bx += offset * e.x, by += offset * e.y;
+			++n;
+		}
+		const double det = sxx * syy - sxy * sxy;
+		if (n < (measured ? DIRECTIONS / 2 : DIRECTIONS / 2 + 1) || std::abs(det) < 1e-9) {
+			// A centre moved off the white disc: the measurements from the one before stand.
+			if (!measured) return {};
+			centre = lastCentre, scale = lastScale, good = lastGood;
+			break;
+		}
+		const PointF shift((syy * bx - sxy * by) / det, (sxx * by - sxy * bx) / det);
+		measured = true;
+		lastCentre = centre + shift, lastScale = scale, lastGood = good;
+		centre = lastCentre;
+		if (length(shift) < 0.3) break;
+	}
+
+	// Least squares fit of q with e'Qe * scale^2 = 1, Q = [[A, B], [B, C]], over the good directions.
+	double m[3][3] = {}, rhs[3] = {};
+	int n = 0;
+	double meanScale = 0;
+	for (int k = 0; k < DIRECTIONS; ++k) {
+		if (!good[k]) continue;
+		const double s2 = scale[k] * scale[k];
+		const double row[3] = {dirs[k].x * dirs[k].x * s2, 2 * dirs[k].x * dirs[k].y * s2, dirs[k].y * dirs[k].y * s2};
+		for (int a = 0; a < 3; ++a) {
+			for (int b = 0; b < 3; ++b) m[a][b] += row[a] * row[b];
+			rhs[a] += row[a];
+		}
+		meanScale += scale[k];
+		++n;
+	}
+	if (n < DIRECTIONS / 2) return {};
+	meanScale /= n;
+	// Cramer's rule for the 3 x 3 system.
+	auto det3 = [](const double(&a)[3][3]) {
+		return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+			   a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+	};
+	const double d = det3(m);
+	if (!(std::abs(d) > 1e-30)) return {};
+	double q[3];
+	for (int c = 0; c < 3; ++c) {
+		double mc[3][3];
+		for (int a = 0; a < 3; ++a)
+			for (int b = 0; b < 3; ++b) mc[a][b] = b == c ? rhs[a] : m[a][b];
+		q[c] = det3(mc) / d;
+	}
+	const double A = q[0], B = q[1], C = q[2];
+	if (!(A > 0 && C > 0 && A * C - B * B > 0)) return {};
+	// Eigenvalues and the rotation of Q; J = Q^(-1/2).
+	const double mean = (A + C) / 2, diff = std::sqrt(((A - C) / 2) * ((A - C) / 2) + B * B);
+	const double l1 = mean + diff, l2 = mean - diff;
+	if (!(l2 > 0) || l1 > 6.25 * l2) return {}; // axes more than 2.5 : 1 apart
+	const double phi = 0.5 * std::atan2(2 * B, A - C);
+	const double c = std::cos(phi), s = std::sin(phi);
+	const double r1 = 1 / std::sqrt(l1), r2 = 1 / std::sqrt(l2);
+	Ellipse res;
+	res.centre = centre;
+	res.j = {c * c * r1 + s * s * r2, c * s * (r1 - r2), c * s * (r1 - r2), s * s * r1 + c * c * r2};
+	res.moduleSize = meanScale;
+	if (!(res.moduleSize > 0.8)) return {};
+	return res;
+}
+
+// The rings' ellipse, measured from `start` or, since a row of data modules next to the rings can look like
+// rings too and move the found centre by a ring or two, from points up to two ring widths away.
+std::optional<Ellipse> FitRings(const Grey& grey, PointF start, double diameter)
+{
+	const double ring = diameter / 11.4; // the rings are 9.14 modules across, a ring 0.8 module wide
+	for (int i = 0; i < 25; ++i) {
+		// (0, 0) first, then the nearer offsets
+		static constexpr int ORDER[25][2] = {{0, 0},  {1, 0},   {-1, 0},  {0, 1},  {0, -1}, {1, 1},  {-1, 1},
+											 {1, -1}, {-1, -1}, {2, 0},   {-2, 0}, {0, 2},  {0, -2}, {2, 1},
+											 {-2, 1}, {2, -1},  {-2, -1}, {1, 2},  {-1, 2}, {1, -2}, {-1, -2},
+											 {2, 2},  {-2, 2},  {2, -2},  {-2, -2}};
+		if (auto el = FitRingsFrom(grey, start + ring * PointF(ORDER[i][0], ORDER[i][1]), diameter)) return el;
+	}
+	return {};
+}
+
+struct Levels {
+	double dark = 0, light = 0;
+	double threshold() const { return (dark + light) / 2; }
+	double contrast() const { return light - dark; }
+};
+
+// The grey levels of the rings' middles.
+std::optional<Levels> RingLevels(const Grey& grey, const Ellipse& el)
+{
+	Transform t{el.centre, el.j};
+	Levels res;
+	int nd = 0, nl = 0;
+	for (int k = 0; k < 24; ++k) {
+		const double a = k * PI / 12, cu = std::cos(a), sv = std::sin(a);
+		for (int i = 0; i < 5; ++i) {
+			const double r = (RING_EDGES[i] + RING_EDGES[i + 1]) / 2;
+			const double g = grey.at(t(r * cu, r * sv));
+			if (g < 0) return {};
+			(i % 2 ? res.light : res.dark) += g, ++(i % 2 ? nl : nd);
+		}
+	}
+	res.dark /= nd;
+	res.light /= nl;
+	if (res.contrast() < 16) return {};
+	return res;
+}
+
+// How well the grid fits: the agreement of the orientation modules with their known colours, and the contrast
+// of all data modules to the threshold (high where module centres are sampled, low across module edges).
+struct Scorer {
+	const Grey& grey;
+	Levels levels;
+	double aspect;
+
+	// +1 for a match, -1 for a mismatch, in between for grey.
+	double orientation(const Transform& t) const
+	{
+		const double thr = levels.threshold(), half = levels.contrast() / 2;
+		double score = 0;
+		for (int y = 8; y <= 24; ++y)
+			for (int x = 6; x <= 22; ++x) {
+				const int mark = MODULE_BIT_INDEX[y][x];
+				if (mark != -1 && mark != -2) continue;
+				const double g = grey.at(t(ModuleU(x, y), ModuleV(y, aspect)));
+				if (g < 0) continue;
+				const double s = std::clamp((thr - g) / half, -1.0, 1.0);
+				score += mark == -2 ? s : -s;
+			}
+		return score;
+	}
+
+	// Only the modules within `radius` module widths of the centre count.
+	double contrast(const Transform& t, double radius) const
+	{
+		const double thr = levels.threshold(), half = levels.contrast() / 2;
+		double score = 0;
+		for (int y = 0; y < MATRIX_HEIGHT; ++y) {
+			const double v = ModuleV(y, aspect);
+			if (std::abs(v) > radius) continue;
+			for (int x = 0; x < MATRIX_WIDTH; ++x) {
+				const double u = ModuleU(x, y);
+				if (MODULE_BIT_INDEX[y][x] < 0 || u * u + v * v > radius * radius) continue;
+				// Two points a third of a module to either side along the row: both are on the module, and
+				// agree, only when its centre is hit.
+				const double g1 = grey.at(t(u - 0.3, v)), g2 = grey.at(t(u + 0.3, v));
+				if (g1 < 0 || g2 < 0) continue;
+				score += (std::min(std::abs(g1 - thr), 1.5 * half) + std::min(std::abs(g2 - thr), 1.5 * half) -
+						  std::abs(g1 - g2)) /
+						 half;
+			}
+		}
+		return score;
+	}
+
+	double total(const Transform& t, double radius) const { return contrast(t, radius) + 4 * orientation(t); }
+};
+
+Transform Turned(const Ellipse& el, double angle, bool mirrored)
+{
+	const double c = std::cos(angle), s = std::sin(angle), m = mirrored ? -1 : 1;
+	// J = E * R(angle) * diag(1, m)
+	Transform t{el.centre};
+	t.j = {el.j[0] * c + el.j[1] * s, m * (-el.j[0] * s + el.j[1] * c), el.j[2] * c + el.j[3] * s,
+		   m * (-el.j[2] * s + el.j[3] * c)};
+	return t;
+}
+
+// Local search over the parameters of the map for the best score, with shrinking steps: first over the modules
+// near the bullseye, where the rings' scale is still good enough to find the right module, then outwards. The
+// slant is left alone in the first stage and, in the second, is first found on a coarse grid (the local search
+// alone stops short of a strong one).
+Transform Refine(const Scorer& scorer, Transform t, double moduleSize)
+{
+	auto param = [&t](int i) -> double& {
+		return i == 0 ? t.centre.x : i == 1 ? t.centre.y : i < 6 ? t.j[i - 2] : i == 6 ? t.px : t.py;
+	};
+	for (int stage = 0; stage < 3; ++stage) {
+		const double radius = stage == 0 ? 8 : stage == 1 ? 12 : 30;
+		const int params = stage == 0 ? 6 : 8;
+		double best = scorer.total(t, radius);
+		if (stage == 1) {
+			const Transform start = t;
+			for (int iy = -3; iy <= 3; ++iy)
+				for (int ix = -3; ix <= 3; ++ix) {
+					Transform c = start;
+					c.px = 0.004 * ix, c.py = 0.004 * iy;
+					const double s = scorer.total(c, radius);
+					if (s > best) best = s, t = c;
+				}
+		}
+		const double f = stage == 0 ? 1 : 0.5;
+		const std::array<double, 8> initial = {0.25 * f * moduleSize,
+											   0.25 * f * moduleSize,
+											   0.01 * f * moduleSize,
+											   0.01 * f * moduleSize,
+											   0.01 * f * moduleSize,
+											   0.01 * f * moduleSize,
+											   0.002,
+											   0.002};
+		auto steps = initial;
+		for (int round = 0, halvings = 0; round < 16 && halvings < 4; ++round) {
+			bool improved = false;
+			for (int i = 0; i < params; ++i)
+				for (int sign : {1, -1}) {
+					double& p = param(i);
+					const double old = p;
+					p = old + sign * steps[i];
+					const double s = scorer.total(t, radius);
+					if (s > best) {
+						best = s;
+						improved = true;
+						break;
+					}
+					p = old;
+				}
+			if (!improved) {
+				for (auto& s : steps) s /= 2;
+				++halvings;
+			}
+		}
+	}
+	return t;
+}
+
+// Samples the grid: the mean grey of five points in each module's middle against a threshold.
+void SampleGrid(const Grey& grey, const Transform& t, double aspect,
+				std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT>& values)
+{
+	constexpr double D = 0.22;
+	for (int y = 0; y < MATRIX_HEIGHT; ++y)
+		for (int x = 0; x < MATRIX_WIDTH; ++x) {
+			const double u = ModuleU(x, y), v = ModuleV(y, aspect);
+			double sum = 0;
+			int n = 0;
+			for (auto [du, dv] : {std::pair{0.0, 0.0}, {D, 0.0}, {-D, 0.0}, {0.0, D}, {0.0, -D}}) {
+				const double g = grey.at(t(u + du, v + dv));
+				if (g >= 0) sum += g, ++n;
+			}
+			values[y * MATRIX_WIDTH + x] = n ? sum / n : 255; // outside the image: white
+		}
+}
+
+} // namespace
+
+std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatrix& bits, PointF centre,
+									   double diameter, const std::function<bool(const BitMatrix&)>& accept)
+{
+	const Grey grey(luminance);
+	if (!grey.valid() || luminance.width() != bits.width() || luminance.height() != bits.height()) return {};
+	if (!(diameter >= 9 && diameter < 4 * std::max(bits.width(), bits.height()))) return {};
+	const auto el = FitRings(grey, centre, diameter);
+	if (!el) return {};
+	const auto levels = RingLevels(grey, *el);
+	if (!levels) return {};
+
+	// The orientation: every turn in steps of 2 degrees, both mirror images, and rows a hexagonal grid's
+	// sqrt(3)/2 module widths apart or one module width apart (square modules, as some printers render them).
+	struct Candidate {
+		double score = -1e9;
+		Transform t;
+		double aspect = 0;
+	} best;
+	for (double aspect : {0.866, 1.0}) {
+		const Scorer scorer{grey, *levels, aspect};
+		for (bool mirrored : {false, true})
+			for (int step = 0; step < 180; ++step) {
+				const Transform t = Turned(*el, step * PI / 90, mirrored);
+				const double s = scorer.orientation(t);
+				if (s > best.score) best = {s, t, aspect};
+			}
+	}
+	if (best.score < 6) return {}; // of 18 modules
+
+	const Scorer scorer{grey, *levels, best.aspect};
+	const Transform fit = Refine(scorer, best.t, el->moduleSize);
+
+	std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT> values;
+	BitMatrix grid(MATRIX_WIDTH, MATRIX_HEIGHT);
+	auto tryThreshold = [&](auto threshold) {
+		for (int y = 0; y < MATRIX_HEIGHT; ++y)
+			for (int x = 0; x < MATRIX_WIDTH; ++x) grid.set(x, y, values[y * MATRIX_WIDTH + x] < threshold(x, y));
+		return accept(grid);
+	};
+	// Local thresholds: the mean of the modules in a window of 7 x 7 modules around each (about half of them
+	// dark), halfway to the rings' threshold.
+	std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT> local;
+	auto tryAll = [&](const Transform& t) {
+		SampleGrid(grey, t, best.aspect, values);
+		const double thr = levels->threshold(), c = levels->contrast();
+		for (double d : {0.0, -0.12, 0.12})
+			if (tryThreshold([&](int, int) { return thr + d * c; })) return true;
+		for (int y = 0; y < MATRIX_HEIGHT; ++y)
+			for (int x = 0; x < MATRIX_WIDTH; ++x) {
+				double sum = 0;
+				int n = 0;
+				for (int yy = std::max(0, y - 3); yy <= std::min(MATRIX_HEIGHT - 1, y + 3); ++yy)
+					for (int xx = std::max(0, x - 3); xx <= std::min(MATRIX_WIDTH - 1, x + 3); ++xx)
+						if (MODULE_BIT_INDEX[yy][xx] >= 0) sum += values[yy * MATRIX_WIDTH + xx], ++n;
+				local[y * MATRIX_WIDTH + x] = n ? (sum / n + thr) / 2 : thr;
+			}
+		return tryThreshold([&](int x, int y) { return local[y * MATRIX_WIDTH + x]; });
+	};
+
+	std::optional<Transform> accepted;
+	if (tryAll(fit)) {
+		accepted = fit;
+	} else {
+		// Small errors of scale and turn.
+		for (int k = 0; k < 4 && !accepted; ++k) {
+			Transform t = fit;
+			const double f = k < 2 ? (k == 0 ? 1.015 : 1 / 1.015) : 1;
+			const double a = k < 2 ? 0 : (k == 2 ? 0.01 : -0.01);
+			const double c = std::cos(a) * f, s = std::sin(a) * f;
+			t.j = {c * fit.j[0] - s * fit.j[2], c * fit.j[1] - s * fit.j[3], s * fit.j[0] + c * fit.j[2],
+				   s * fit.j[1] + c * fit.j[3]};
+			if (tryAll(t)) accepted = t;
+		}
+	}
+	if (!accepted) return {};
+
+	const double top = -16.5 * best.aspect, bottom = 16.5 * best.aspect;
+	auto corner = [&](double u, double v) {
+		PointF p = (*accepted)(u, v);
+		if (!std::isfinite(p.x) || !std::isfinite(p.y)) p = accepted->centre;
+		return PointI(static_cast<int>(std::lround(std::clamp(p.x, 0.0, bits.width() - 1.0))),
+					  static_cast<int>(std::lround(std::clamp(p.y, 0.0, bits.height() - 1.0))));
+	};
+	return CornerQuad{corner(-14.5, top), corner(15.5, top), corner(15.5, bottom), corner(-14.5, bottom)};
+}
+
+} // namespace Symbra::MaxiCode
