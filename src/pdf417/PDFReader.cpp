@@ -89,7 +89,9 @@ Decoded DecodeAt(const BitMatrix& matrix, const Detector::Corners& points)
 
 namespace {
 
-std::vector<Result> DecodeAll(const BinaryBitmap& image, bool multiple, bool tryRotate, bool keepErrors)
+/// `unread`, when given, gets the places of the guard pairs whose codewords did not decode.
+std::vector<Result> DecodeAll(const BinaryBitmap& image, bool multiple, bool tryRotate, bool keepErrors,
+							  std::vector<CornerQuad>* unread = nullptr)
 {
 	std::vector<Result> results;
 	const auto detected = Detector::Detect(image, multiple, tryRotate);
@@ -106,12 +108,13 @@ std::vector<Result> DecodeAll(const BinaryBitmap& image, bool multiple, bool try
 			if (auto upright = DecodeUpright(matrix, points)) d = std::move(*upright);
 
 		auto& r = d.result;
-		if (!KeepDecoded(r, keepErrors)) continue;
-
 		for (auto& p : d.position) {
 			p = MapBack(p, detected.rotationDegrees, w, h);
 			p = {std::clamp(p.x, 0, std::max(0, imageWidth - 1)), std::clamp(p.y, 0, std::max(0, imageHeight - 1))};
 		}
+		if (r.error && unread) unread->push_back(d.position);
+		if (!KeepDecoded(r, keepErrors)) continue;
+
 		results.emplace_back(std::move(r), d.position, BarcodeFormat::PDF417);
 		if (!multiple) break;
 	}
@@ -140,11 +143,11 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, [[maybe_unused]] i
 	return DecodeAll(image, true, _opts.scanRotated(), _opts.keepInvalid());
 }
 
-std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols,
-								   [[maybe_unused]] std::vector<CornerQuad>& unread,
-								   const std::vector<CornerQuad>& taken) const
+std::vector<Result> Reader::decode(const BinaryBitmap& image, [[maybe_unused]] int maxSymbols,
+								   std::vector<CornerQuad>& unread, const std::vector<CornerQuad>& taken) const
 {
-	auto results = decode(image, maxSymbols);
+	// A pair of guards whose codewords did not decode is a symbol not read.
+	auto results = DecodeAll(image, true, _opts.scanRotated(), _opts.keepInvalid(), &unread);
 	// Only a bitmap without any PDF417 symbol pays for the search for small ones.
 	if (results.empty()) results = DecodeMagnified(image, _opts, taken);
 	return results;

@@ -392,3 +392,25 @@ TEST(PDFReaderTest, PureSymbolsOfThreeRows)
 			EXPECT_EQ(res[0].ecLevel(), ecLevel == 0 ? "9%" : "38%") << compact << ecLevel;
 		}
 }
+
+// The reader notes where it found the guards of a symbol whose codewords did not decode (the driver reads such
+// places again from a sharpened copy), and nothing where it read one.
+TEST(PDFReaderTest, UndecodedSymbolsAreNotedAsUnread)
+{
+	const auto symbol = MakeSymbol(Letters(40), 5, 3);
+	const ReaderOptions opts = Pdf417Options();
+	for (bool damage : {false, true}) {
+		auto img = Picture(Modules(symbol), 2, 0);
+		// A white blot over the middle codewords of every row: more than the check codewords can mend.
+		if (damage)
+			for (int y = 0; y < img.height; ++y)
+				for (int x = img.width / 2 - 30; x < img.width / 2 + 30; ++x) img.at(x, y) = 255;
+		ThresholdBinarizer bitmap(img.view());
+		std::vector<CornerQuad> unread;
+		const auto found = Pdf417::Reader(opts).decode(bitmap, 0, unread, {});
+		EXPECT_EQ(found.size(), damage ? 0u : 1u);
+		EXPECT_EQ(unread.empty(), !damage);
+		for (const auto& q : unread)
+			for (const auto& p : q) EXPECT_TRUE(p.x >= 0 && p.x < img.width && p.y >= 0 && p.y < img.height);
+	}
+}
