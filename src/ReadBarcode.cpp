@@ -224,11 +224,14 @@ std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options
 	// proportions and the binarizer's blocks hold no clean module. Doubling the size (cubic interpolation)
 	// gives the detectors whole modules again. It costs about four readings of the matrix formats at full
 	// size, so it is kept to images of at most ENLARGE_MAX_PIXELS (a larger one rarely holds such small
-	// symbols, and a smaller copy of it has been read already) and leaves out the linear reader, whose grey
-	// line scans measure edges to a fraction of a pixel anyway.
+	// symbols, and a smaller copy of it has been read already) and to the square-module families: the linear
+	// reader's grey line scans measure edges to a fraction of a pixel anyway, the PDF417 reader magnifies the
+	// areas of small symbols itself, and MaxiCode modules are larger.
+	constexpr BarcodeFormats SMALL_MODULE_FORMATS = BarcodeFormat::QRCode | BarcodeFormat::MicroQRCode |
+													BarcodeFormat::rMQRCode | BarcodeFormat::Aztec |
+													BarcodeFormat::DataMatrix;
 	const BarcodeFormats matrix =
-		(options.enabledFormats().empty() ? BarcodeFormats(BarcodeFormat::MatrixCodes) : options.enabledFormats()) &
-		BarcodeFormat::MatrixCodes;
+		(options.enabledFormats().empty() ? SMALL_MODULE_FORMATS : options.enabledFormats()) & SMALL_MODULE_FORMATS;
 	if (matrix.empty() || static_cast<int64_t>(lum.width()) * lum.height() > ENLARGE_MAX_PIXELS || !someUnread())
 		return res;
 	const ReaderOptions matrixOptions = ReaderOptions(options).setEnabledFormats(matrix);
