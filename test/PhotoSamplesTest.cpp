@@ -46,8 +46,8 @@ TEST(PhotoSamplesTest, EveryPhotoReadsAsRecorded)
 		std::sort(expected.begin(), expected.end());
 
 		for (const auto& [format, text] : found) {
-			bool listedFormat =
-				std::any_of(expected.begin(), expected.end(), [&](auto& e) { return e.first == format; });
+			bool listedFormat = std::any_of(expected.begin(), expected.end(),
+											[&format = format](auto& e) { return e.first == format; });
 			bool listedText = std::find(expected.begin(), expected.end(), std::pair(format, text)) != expected.end();
 			EXPECT_TRUE(listedFormat) << entry.file << ": a " << format << " symbol where there is none";
 			EXPECT_TRUE(!listedFormat || listedText) << entry.file << ": wrong " << format << " text \"" << text << '"';
