@@ -2,8 +2,11 @@
 
 #include "ConcentricFinder.h"
 #include "DetectorResult.h"
+#include "GridSampler.h"
+#include "ImageView.h"
 #include "Pattern.h"
 
+#include <optional>
 #include <vector>
 
 namespace Symbra {
@@ -38,6 +41,48 @@ FinderPatternSets GenerateFinderPatternSets(FinderPatterns& patterns);
 
 /// Samples the QR Code symbol spanned by the three finder patterns; empty on failure.
 DetectorResult SampleQR(const BitMatrix& image, const FinderPatternSet& fp);
+
+/// The finder patterns of a set that were found in the image; the others were inferred from them.
+enum FinderSeen : unsigned { SeenBottomLeft = 1, SeenTopLeft = 2, SeenTopRight = 4, SeenAll = 7 };
+
+/// What is known of a symbol's size before its grid is located: the module count (0: measure it across the
+/// finder patterns), the module size in pixels and which finder patterns are real. roundingError tells how far
+/// the distance between two finders was from a valid size (0 to 2 modules).
+struct DimensionHint {
+	int dimension = 0;
+	double moduleSize = 0;
+	int roundingError = 0;
+	unsigned seen = SeenAll;
+};
+
+/// The module count and size of a symbol with finder patterns a and b on one side (or, read as a diagonal
+/// distance, on opposite corners); dimension 0 when no finder pattern runs from one toward the other.
+DimensionHint EstimateDimension(const BitMatrix& image, const ConcentricPattern& a, const ConcentricPattern& b);
+
+/// The module grid of a QR Code symbol: its size and the transforms from modules to pixels per region.
+struct QRGrid {
+	int dimension = 0;
+	std::vector<ROI> rois;
+};
+
+/// Locates the module grid of the symbol spanned by the finder patterns of fp; none on failure.
+std::optional<QRGrid> LocateQR(const BitMatrix& image, const FinderPatternSet& fp, const DimensionHint& hint = {});
+
+/// The candidate symbols that two finder patterns may belong to when the third one is lost (covered, washed
+/// out or damaged): the pair as neighbours on one side, with the symbol on either side of them, or as opposite
+/// corners. Each candidate names the missing pattern by its place and leaves it out of `seen`. At most six.
+struct InferredSet {
+	FinderPatternSet set;
+	DimensionHint hint;
+};
+std::vector<InferredSet> InferFinderPatternSets(const BitMatrix& image, const ConcentricPattern& a,
+												const ConcentricPattern& b);
+
+/// Samples the grid from the grey image: a module is dark when it is darker than the mean of the modules around
+/// it, leaving out saturated pixels. Meant for symbols whose black matrix did not decode (a bright spot or
+/// uneven light fooled the binarizer's threshold). `radius` is the half width of the window in modules.
+/// Empty when a module centre falls outside the image.
+BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius);
 
 /// Samples the Micro QR Code symbol whose finder pattern is fp; empty on failure. With fitSides, the grid is
 /// fitted to the symbol's outer sides and timing patterns instead of extrapolated from the finder alone (a

@@ -3,8 +3,10 @@
 #include "BinaryBitmap.h"
 #include "DecoderResult.h"
 #include "DetectorResult.h"
+#include "qrcode/QRBitMatrixParser.h"
 #include "qrcode/QRDecoder.h"
 #include "qrcode/QRDetector.h"
+#include "qrcode/QRFormatInformation.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,6 +14,11 @@
 namespace Symbra::QRCode {
 
 namespace {
+
+// Bounds of the second attempts on symbols that did not decode: candidates sampled again from the grey image,
+// and pairs of finder patterns tried as two corners of a symbol whose third finder pattern is lost.
+constexpr size_t MAX_GREY_RETRIES = 8;
+constexpr int MAX_PAIRS = 24;
 
 bool IsWanted(const ReaderOptions& opts, BarcodeFormat format)
 {
@@ -65,19 +72,78 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 	auto full = [&] { return maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols; };
 
 	if (IsWanted(_opts, BarcodeFormat::QRCode)) {
-		for (const auto& set : GenerateFinderPatternSets(patterns)) {
-			if (isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight)) continue;
-			auto d = SampleQR(*bits, set);
-			if (!d.isValid()) continue;
-			auto r = Decode(d.bits());
+		// Candidates whose grid was located but did not decode, for a second sampling from the grey image.
+		std::vector<std::pair<FinderPatternSet, QRGrid>> failed;
+		auto accept = [&](const FinderPatternSet& set, DecoderResult&& r, DetectorResult&& d) {
 			if (!r.content.bytes.empty() && r.error.kind() == Error::None) {
 				used.push_back(set.bottomLeft);
 				used.push_back(set.topLeft);
 				used.push_back(set.topRight);
 			}
-			if (KeepDecoded(r, _opts.keepInvalid())) {
+			if (KeepDecoded(r, _opts.keepInvalid()))
 				res.emplace_back(std::move(r), std::move(d), BarcodeFormat::QRCode);
-				if (full()) break;
+		};
+
+		for (const auto& set : GenerateFinderPatternSets(patterns)) {
+			if (isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight)) continue;
+			auto grid = LocateQR(*bits, set);
+			if (!grid) continue;
+			auto d = SampleGrid(*bits, grid->dimension, grid->dimension, grid->rois);
+			if (!d.isValid()) continue;
+			auto r = Decode(d.bits());
+			if (r.error && failed.size() < MAX_GREY_RETRIES) failed.emplace_back(set, std::move(*grid));
+			accept(set, std::move(r), std::move(d));
+			if (full()) break;
+		}
+
+		if (!full()) {
+			FinderPatterns left;
+			for (const auto& p : patterns)
+				if (!isUsed(p)) left.push_back(p);
+			// Two finder patterns of a symbol whose third one is lost: the candidates around each pair that no
+			// decoded symbol used, tried as long as no wider search would be needed (a bounded number of pairs).
+			int pairs = 0;
+			for (size_t i = 0; i < left.size() && pairs < MAX_PAIRS && !full(); ++i)
+				for (size_t j = i + 1; j < left.size() && pairs < MAX_PAIRS && !full(); ++j) {
+					if (isUsed(left[i]) || isUsed(left[j])) continue;
+					auto candidates = InferFinderPatternSets(*bits, left[i], left[j]);
+					if (candidates.empty()) continue;
+					++pairs;
+					for (const auto& c : candidates) {
+						auto grid = LocateQR(*bits, c.set, c.hint);
+						if (!grid) continue;
+						auto d = SampleGrid(*bits, grid->dimension, grid->dimension, grid->rois);
+						if (!d.isValid()) continue;
+						auto r = Decode(d.bits());
+						if (r.error) {
+							// Only a grid whose format information reads is worth sampling again.
+							if (ReadFormatInformation(d.bits()).isUsable() && failed.size() < 2 * MAX_GREY_RETRIES)
+								failed.emplace_back(c.set, std::move(*grid));
+							continue;
+						}
+						used.push_back(left[i]);
+						used.push_back(left[j]);
+						accept(c.set, std::move(r), std::move(d));
+						break;
+					}
+				}
+		}
+
+		// Grey-level sampling of the grids that did not decode from the black matrix, with a threshold from the
+		// modules around each module.
+		for (auto& [set, grid] : failed) {
+			if (full()) break;
+			if (isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight)) continue;
+			for (int radius : {3, 6}) {
+				auto grey = SampleGreyGrid(image.luminance(), grid, radius);
+				if (grey.empty()) break;
+				auto r = Decode(grey);
+				if (r.error) continue;
+				auto d = SampleGrid(*bits, grid.dimension, grid.dimension, grid.rois);
+				if (!d.isValid()) break;
+				d.sampledBits = std::move(grey);
+				accept(set, std::move(r), std::move(d));
+				break;
 			}
 		}
 	}
