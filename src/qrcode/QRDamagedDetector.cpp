@@ -152,35 +152,25 @@ BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius)
 	}
 	if (std::find(sampled.begin(), sampled.end(), 0) != sampled.end()) return {};
 
-	// Summed-area tables of the values and counts of the modules that are not saturated.
+	// A module is dark when it is darker than the mean of the window around it: the light falling on the symbol,
+	// and a bright spot's glow, change little over a few modules, and the data modules are about half dark.
+	// Summed-area table of the module values.
 	const int w = dim + 1;
-	std::vector<int> sum(static_cast<size_t>(w) * w, 0), count(static_cast<size_t>(w) * w, 0);
-	auto at = [w](std::vector<int>& t, int x, int y) -> int& { return t[static_cast<size_t>(y) * w + x]; };
-	long total = 0, totalCount = 0;
+	std::vector<int> sum(static_cast<size_t>(w) * w, 0);
+	auto at = [&sum, w](int x, int y) -> int& { return sum[static_cast<size_t>(y) * w + x]; };
 	for (int y = 0; y < dim; ++y)
-		for (int x = 0; x < dim; ++x) {
-			const int v = value[static_cast<size_t>(y) * dim + x];
-			const bool use = v < SATURATED;
-			at(sum, x + 1, y + 1) = at(sum, x, y + 1) + at(sum, x + 1, y) - at(sum, x, y) + (use ? v : 0);
-			at(count, x + 1, y + 1) = at(count, x, y + 1) + at(count, x + 1, y) - at(count, x, y) + use;
-			total += use ? v : 0;
-			totalCount += use;
-		}
-	if (totalCount == 0) return {};
-	const int globalMean = static_cast<int>(total / totalCount);
+		for (int x = 0; x < dim; ++x)
+			at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + value[static_cast<size_t>(y) * dim + x];
 
 	BitMatrix res(dim, dim);
 	for (int y = 0; y < dim; ++y)
 		for (int x = 0; x < dim; ++x) {
 			const int v = value[static_cast<size_t>(y) * dim + x];
-			if (v >= SATURATED) continue; // washed out: nothing to tell, light like its surroundings
+			if (v >= SATURATED) continue; // washed out: nothing to tell, taken as light
 			const int x0 = std::max(0, x - radius), x1 = std::min(dim, x + radius + 1);
 			const int y0 = std::max(0, y - radius), y1 = std::min(dim, y + radius + 1);
-			const int s = at(sum, x1, y1) - at(sum, x0, y1) - at(sum, x1, y0) + at(sum, x0, y0);
-			const int c = at(count, x1, y1) - at(count, x0, y1) - at(count, x1, y0) + at(count, x0, y0);
-			// Too few clear modules around for a local mean: the symbol's overall one.
-			const int threshold = 4 * c >= (x1 - x0) * (y1 - y0) ? s / c : globalMean;
-			if (v < threshold) res.set(x, y);
+			const int s = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+			if (v * (x1 - x0) * (y1 - y0) < s) res.set(x, y);
 		}
 	return res;
 }

@@ -78,10 +78,10 @@ struct InferredSet {
 std::vector<InferredSet> InferFinderPatternSets(const BitMatrix& image, const ConcentricPattern& a,
 												const ConcentricPattern& b);
 
-/// Samples the grid from the grey image: a module is dark when it is darker than the mean of the modules around
-/// it, leaving out saturated pixels. Meant for symbols whose black matrix did not decode (a bright spot or
-/// uneven light fooled the binarizer's threshold). `radius` is the half width of the window in modules.
-/// Empty when a module centre falls outside the image.
+/// Samples the grid from the grey image: a module is dark when it is darker than the mean of the modules in the
+/// window of `radius` modules around it; saturated modules are light. Meant for symbols whose black matrix did
+/// not decode (a bright spot or uneven light fooled the binarizer's threshold). Empty when a module centre falls
+/// outside the image.
 BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius);
 
 /// Samples the Micro QR Code symbol whose finder pattern is fp; empty on failure. With fitSides, the grid is

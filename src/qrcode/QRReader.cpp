@@ -134,7 +134,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 		for (auto& [set, grid] : failed) {
 			if (full()) break;
 			if (isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight)) continue;
-			for (int radius : {3, 6}) {
+			for (int radius : {1, 2}) {
 				auto grey = SampleGreyGrid(image.luminance(), grid, radius);
 				if (grey.empty()) break;
 				auto r = Decode(grey);
