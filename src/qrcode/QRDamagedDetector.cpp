@@ -119,6 +119,47 @@ std::vector<InferredSet> InferFinderPatternSets(const BitMatrix& image, const Co
 	return res;
 }
 
+int TimingErrors(const BitMatrix& bits)
+{
+	const int dim = bits.width();
+	if (dim < 21 || bits.height() != dim) return -1;
+	int errors = 0;
+	for (int i = 8; i <= dim - 9; ++i) errors += (bits.get(i, 6) != (i % 2 == 0)) + (bits.get(6, i) != (i % 2 == 0));
+	return errors;
+}
+
+InferredSet RefineInferredSet(const BitMatrix& image, const InferredSet& c, int& errors)
+{
+	ConcentricPattern FinderPatternSet::*missing = !(c.hint.seen & SeenTopLeft)    ? &FinderPatternSet::topLeft
+												   : !(c.hint.seen & SeenTopRight) ? &FinderPatternSet::topRight
+																				   : &FinderPatternSet::bottomLeft;
+	auto score = [&image](const InferredSet& s) {
+		auto grid = LocateQR(image, s.set, s.hint);
+		if (!grid) return -1;
+		return TimingErrors(SampleGrid(image, grid->dimension, grid->dimension, grid->rois).bits());
+	};
+	InferredSet best = c;
+	errors = score(c);
+	if (errors < 0) return best;
+	// Step the missing centre toward fewer timing errors, in ever smaller steps.
+	const double module = std::max(1.0, c.hint.moduleSize);
+	static constexpr PointF STEPS[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+	for (double step : {1.5, 0.75, 0.375}) {
+		if (errors == 0) break;
+		const InferredSet centre = best;
+		for (auto d : STEPS) {
+			InferredSet t = centre;
+			static_cast<PointF&>(t.set.*missing) = PointF(centre.set.*missing) + step * module * d;
+			const int e = score(t);
+			if (e >= 0 && e < errors) {
+				errors = e;
+				best = t;
+			}
+		}
+	}
+	return best;
+}
+
 BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius)
 {
 	const int dim = grid.dimension;

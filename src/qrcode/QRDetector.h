@@ -78,6 +78,15 @@ struct InferredSet {
 std::vector<InferredSet> InferFinderPatternSets(const BitMatrix& image, const ConcentricPattern& a,
 												const ConcentricPattern& b);
 
+/// The modules of the two timing patterns of a sampled QR Code grid that do not alternate as they should; -1 when
+/// the grid has no QR Code size.
+int TimingErrors(const BitMatrix& bits);
+
+/// The candidate c with its inferred finder pattern moved to where the timing patterns of the sampled grid come
+/// out best (the one leading to the lost corner shows how far off the inferred corner is); `errors` receives
+/// the timing errors of the result (-1: no grid). At most 25 samplings of the grid.
+InferredSet RefineInferredSet(const BitMatrix& image, const InferredSet& c, int& errors);
+
 /// Samples the grid from the grey image: a module is dark when it is darker than the mean of the modules in the
 /// window of `radius` modules around it; saturated modules are light. Meant for symbols whose black matrix did
 /// not decode (a bright spot or uneven light fooled the binarizer's threshold). Empty when a module centre falls

@@ -19,6 +19,7 @@ namespace {
 // and pairs of finder patterns tried as two corners of a symbol whose third finder pattern is lost.
 constexpr size_t MAX_GREY_RETRIES = 8;
 constexpr int MAX_PAIRS = 24;
+constexpr int MAX_REFINED = 4;
 
 bool IsWanted(const ReaderOptions& opts, BarcodeFormat format)
 {
@@ -102,7 +103,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 				if (!isUsed(p)) left.push_back(p);
 			// Two finder patterns of a symbol whose third one is lost: the candidates around each pair that no
 			// decoded symbol used, tried as long as no wider search would be needed (a bounded number of pairs).
-			int pairs = 0;
+			int pairs = 0, refined = 0;
 			for (size_t i = 0; i < left.size() && pairs < MAX_PAIRS && !full(); ++i)
 				for (size_t j = i + 1; j < left.size() && pairs < MAX_PAIRS && !full(); ++j) {
 					if (isUsed(left[i]) || isUsed(left[j])) continue;
@@ -116,10 +117,26 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 						if (!d.isValid()) continue;
 						auto r = Decode(d.bits());
 						if (r.error) {
-							// Only a grid whose format information reads is worth sampling again.
-							if (ReadFormatInformation(d.bits()).isUsable() && failed.size() < 2 * MAX_GREY_RETRIES)
-								failed.emplace_back(c.set, std::move(*grid));
-							continue;
+							// Where the format information reads or the timing patterns mostly fit, this may be a
+							// symbol whose inferred corner is off: move it to where the grid fits best.
+							const int dim = d.bits().width();
+							if (refined >= MAX_REFINED || (TimingErrors(d.bits()) > 3 * (dim - 16) / 4 &&
+														   !ReadFormatInformation(d.bits()).isUsable()))
+								continue;
+							++refined;
+							int errors;
+							auto better = RefineInferredSet(*bits, c, errors);
+							auto grid2 = LocateQR(*bits, better.set, better.hint);
+							if (!grid2) continue;
+							auto d2 = SampleGrid(*bits, grid2->dimension, grid2->dimension, grid2->rois);
+							if (!d2.isValid()) continue;
+							r = Decode(d2.bits());
+							if (r.error) {
+								if (failed.size() < 2 * MAX_GREY_RETRIES)
+									failed.emplace_back(better.set, std::move(*grid2));
+								continue;
+							}
+							d = std::move(d2);
 						}
 						used.push_back(left[i]);
 						used.push_back(left[j]);
