@@ -160,7 +160,7 @@ InferredSet RefineInferredSet(const BitMatrix& image, const InferredSet& c, int&
 	return best;
 }
 
-BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius)
+BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, BitMatrix* saturated)
 {
 	const int dim = grid.dimension;
 	if (dim <= 0 || dim > 200 || radius <= 0 || !lum.data() || lum.width() <= 0 || lum.height() <= 0) return {};
@@ -204,10 +204,14 @@ BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius)
 			at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + value[static_cast<size_t>(y) * dim + x];
 
 	BitMatrix res(dim, dim);
+	if (saturated) *saturated = BitMatrix(dim, dim);
 	for (int y = 0; y < dim; ++y)
 		for (int x = 0; x < dim; ++x) {
 			const int v = value[static_cast<size_t>(y) * dim + x];
-			if (v >= SATURATED) continue; // washed out: nothing to tell, taken as light
+			if (v >= SATURATED) { // washed out: nothing to tell, taken as light
+				if (saturated) saturated->set(x, y);
+				continue;
+			}
 			const int x0 = std::max(0, x - radius), x1 = std::min(dim, x + radius + 1);
 			const int y0 = std::max(0, y - radius), y1 = std::min(dim, y + radius + 1);
 			const int s = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);

@@ -152,9 +152,10 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 			if (full()) break;
 			if (isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight)) continue;
 			for (int radius : {1, 2}) {
-				auto grey = SampleGreyGrid(image.luminance(), grid, radius);
+				BitMatrix saturated;
+				auto grey = SampleGreyGrid(image.luminance(), grid, radius, &saturated);
 				if (grey.empty()) break;
-				auto r = Decode(grey);
+				auto r = Decode(grey, saturated);
 				if (r.error) continue;
 				auto d = SampleGrid(*bits, grid.dimension, grid.dimension, grid.rois);
 				if (!d.isValid()) break;
