@@ -19,7 +19,16 @@ namespace {
 // and pairs of finder patterns tried as two corners of a symbol whose third finder pattern is lost.
 constexpr size_t MAX_GREY_RETRIES = 8;
 constexpr int MAX_PAIRS = 24;
+constexpr int MAX_PAIRS_LOOKED = 512;
 constexpr int MAX_REFINED = 4;
+
+// Whether the timing patterns of a sampled grid mostly alternate as they should (at most 3 in 8 modules off; a
+// grid sampled off a symbol gets about half of them wrong): a located symbol worth a costlier second attempt.
+bool FitsTiming(const BitMatrix& bits)
+{
+	const int errors = TimingErrors(bits);
+	return errors >= 0 && errors <= 3 * (bits.width() - 16) / 4;
+}
 
 bool IsWanted(const ReaderOptions& opts, BarcodeFormat format)
 {
@@ -101,11 +110,13 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 			FinderPatterns left;
 			for (const auto& p : patterns)
 				if (!isUsed(p)) left.push_back(p);
-			// Two finder patterns of a symbol whose third one is lost: the candidates around each pair that no
-			// decoded symbol used, tried as long as no wider search would be needed (a bounded number of pairs).
-			int pairs = 0, refined = 0;
-			for (size_t i = 0; i < left.size() && pairs < MAX_PAIRS && !full(); ++i)
+			// Two finder patterns of a symbol whose third one is lost: the candidates around each pair of patterns
+			// of about one size that no decoded symbol used. The patterns are sorted by size. Bounded in the pairs
+			// looked at and in those that gave candidates: an image may hold many finder-like squares.
+			int pairs = 0, refined = 0, looked = 0;
+			for (size_t i = 0; i < left.size() && pairs < MAX_PAIRS && looked < MAX_PAIRS_LOOKED && !full(); ++i)
 				for (size_t j = i + 1; j < left.size() && pairs < MAX_PAIRS && !full(); ++j) {
+					if (2 * left[j].extent > 3 * left[i].extent || ++looked > MAX_PAIRS_LOOKED) break;
 					if (isUsed(left[i]) || isUsed(left[j])) continue;
 					auto candidates = InferFinderPatternSets(*bits, left[i], left[j]);
 					if (candidates.empty()) continue;
@@ -119,9 +130,8 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 						if (r.error) {
 							// Where the format information reads or the timing patterns mostly fit, this may be a
 							// symbol whose inferred corner is off: move it to where the grid fits best.
-							const int dim = d.bits().width();
-							if (refined >= MAX_REFINED || (TimingErrors(d.bits()) > 3 * (dim - 16) / 4 &&
-														   !ReadFormatInformation(d.bits()).isUsable()))
+							if (refined >= MAX_REFINED ||
+								(!FitsTiming(d.bits()) && !ReadFormatInformation(d.bits()).isUsable()))
 								continue;
 							++refined;
 							int errors;
