@@ -160,7 +160,7 @@ InferredSet RefineInferredSet(const BitMatrix& image, const InferredSet& c, int&
 	return best;
 }
 
-BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, BitMatrix* saturated)
+BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, bool inverted, BitMatrix* saturated)
 {
 	const int dim = grid.dimension;
 	if (dim <= 0 || dim > 200 || radius <= 0 || !lum.data() || lum.width() <= 0 || lum.height() <= 0) return {};
@@ -169,9 +169,11 @@ BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, B
 	std::vector<uint8_t> value(n, 0);
 	std::vector<uint8_t> sampled(n, 0);
 
-	auto pixel = [&lum](PointF p, int& v) {
+	// The green channel of colour images, as the binarizers read them.
+	const int channel = GreenIndex(lum.format());
+	auto pixel = [&lum, channel](PointF p, int& v) {
 		if (!(p.x >= 0 && p.y >= 0 && p.x < lum.width() && p.y < lum.height())) return false;
-		v = *lum.data(static_cast<int>(p.x), static_cast<int>(p.y));
+		v = lum.data(static_cast<int>(p.x), static_cast<int>(p.y))[channel];
 		return true;
 	};
 	for (const auto& roi : grid.rois) {
@@ -208,14 +210,17 @@ BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, B
 	for (int y = 0; y < dim; ++y)
 		for (int x = 0; x < dim; ++x) {
 			const int v = value[static_cast<size_t>(y) * dim + x];
+			bool dark;
 			if (v >= SATURATED) { // washed out: nothing to tell, taken as light
 				if (saturated) saturated->set(x, y);
-				continue;
+				dark = false;
+			} else {
+				const int x0 = std::max(0, x - radius), x1 = std::min(dim, x + radius + 1);
+				const int y0 = std::max(0, y - radius), y1 = std::min(dim, y + radius + 1);
+				const int s = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+				dark = v * (x1 - x0) * (y1 - y0) < s;
 			}
-			const int x0 = std::max(0, x - radius), x1 = std::min(dim, x + radius + 1);
-			const int y0 = std::max(0, y - radius), y1 = std::min(dim, y + radius + 1);
-			const int s = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
-			if (v * (x1 - x0) * (y1 - y0) < s) res.set(x, y);
+			if (dark != inverted) res.set(x, y);
 		}
 	return res;
 }

@@ -90,8 +90,10 @@ InferredSet RefineInferredSet(const BitMatrix& image, const InferredSet& c, int&
 /// Samples the grid from the grey image: a module is dark when it is darker than the mean of the modules in the
 /// window of `radius` modules around it; saturated modules are light. Meant for symbols whose black matrix did
 /// not decode (a bright spot or uneven light fooled the binarizer's threshold). Empty when a module centre falls
-/// outside the image. With `saturated`, it receives the saturated modules.
-BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, BitMatrix* saturated = nullptr);
+/// outside the image. With `inverted` (light symbols on dark ground) the light modules are the set ones. With
+/// `saturated`, it receives the saturated modules.
+BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, bool inverted = false,
+						 BitMatrix* saturated = nullptr);
 
 /// Samples the Micro QR Code symbol whose finder pattern is fp; empty on failure. With fitSides, the grid is
 /// fitted to the symbol's outer sides and timing patterns instead of extrapolated from the finder alone (a

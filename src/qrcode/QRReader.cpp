@@ -163,7 +163,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 			if (isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight)) continue;
 			for (int radius : {1, 2}) {
 				BitMatrix saturated;
-				auto grey = SampleGreyGrid(image.luminance(), grid, radius, &saturated);
+				auto grey = SampleGreyGrid(image.luminance(), grid, radius, image.inverted(), &saturated);
 				if (grey.empty()) break;
 				auto r = Decode(grey, saturated);
 				if (r.error) continue;

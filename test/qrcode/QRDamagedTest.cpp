@@ -145,25 +145,31 @@ TEST(QRDamagedTest, ReadsSymbolUnderBrightSpot)
 		{2, 12, 12, 5, 0},  {2, 16, 8, 5, 20},  {3, 16, 10, 6, 12}, {3, 10, 18, 6, -3}, {4, 20, 18, 6, -8},
 		{4, 14, 22, 7, 40}, {5, 12, 24, 7, 30}, {5, 24, 14, 7, 3},  {7, 30, 28, 8, 5},  {7, 18, 30, 8, -15},
 	};
-	for (const auto& c : CASES) {
-		SCOPED_TRACE("version " + std::to_string(c.version));
-		const std::string text = "Spot " + std::to_string(c.version);
-		const auto modules = QRModules(text, ErrorCorrectionLevel::High, c.version);
-		const double scale = 3;
-		const int size = static_cast<int>(modules.width() * scale * 1.6) + 40;
-		Canvas img(size, size);
-		const auto corners = Turned(modules, size / 2.0, size / 2.0, scale, c.degrees);
-		img.draw(modules, corners);
-		const PerspectiveTransform toPixel(RectangleQuad(modules.width(), modules.height()), corners);
-		const PointF spot = toPixel(PointF(c.spotX, c.spotY));
-		LightAsPhoto(img, spot.x, spot.y, c.spotRadius * scale);
-		std::mt19937 rng(c.version);
-		img.blur();
-		img.addNoise(rng, 4);
+	for (bool lightOnDark : {false, true})
+		for (const auto& c : CASES) {
+			SCOPED_TRACE("version " + std::to_string(c.version) + (lightOnDark ? ", light on dark" : ""));
+			const std::string text = "Spot " + std::to_string(c.version);
+			const auto modules = QRModules(text, ErrorCorrectionLevel::High, c.version);
+			const double scale = 3;
+			const int size = static_cast<int>(modules.width() * scale * 1.6) + 40;
+			Canvas img(size, size);
+			const auto corners = Turned(modules, size / 2.0, size / 2.0, scale, c.degrees);
+			img.draw(modules, corners);
+			if (lightOnDark) img.invert();
+			const PerspectiveTransform toPixel(RectangleQuad(modules.width(), modules.height()), corners);
+			const PointF spot = toPixel(PointF(c.spotX, c.spotY));
+			// A light-on-dark symbol loses more to the same spot: its quiet zone and light modules glow with it.
+			LightAsPhoto(img, spot.x, spot.y, c.spotRadius * scale * (lightOnDark ? 0.8 : 1.0));
+			std::mt19937 rng(c.version);
+			img.blur();
+			img.addNoise(rng, 4);
 
-		EXPECT_EQ(Texts(ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::QRCode))),
-				  std::vector<std::string>{text});
-	}
+			const auto results = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::QRCode));
+			EXPECT_EQ(Texts(results), std::vector<std::string>{text});
+			if (!results.empty()) {
+				EXPECT_EQ(results[0].isInverted(), lightOnDark);
+			}
+		}
 }
 
 TEST(QRDamagedTest, DamagedSymbolsGiveNoWrongText)
