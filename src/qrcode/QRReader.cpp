@@ -66,7 +66,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 	return decode(image, maxSymbols, unread, {});
 }
 
-std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>&,
+std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
 								   const std::vector<CornerQuad>& taken) const
 {
 	const BitMatrix* bits = image.getBitMatrix();
@@ -83,7 +83,16 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 
 	if (IsWanted(_opts, BarcodeFormat::QRCode)) {
 		// Candidates whose grid was located but did not decode, for a second sampling from the grey image.
-		std::vector<std::pair<FinderPatternSet, QRGrid>> failed;
+		struct Failed {
+			FinderPatternSet set;
+			QRGrid grid;
+			CornerQuad position;
+			bool located; // the timing patterns fit: a symbol is there
+		};
+		std::vector<Failed> failed;
+		auto fail = [&failed](const FinderPatternSet& set, QRGrid&& grid, const DetectorResult& d) {
+			failed.push_back({set, std::move(grid), d.position(), FitsTiming(d.bits())});
+		};
 		auto accept = [&](const FinderPatternSet& set, DecoderResult&& r, DetectorResult&& d) {
 			if (!r.content.bytes.empty() && r.error.kind() == Error::None) {
 				used.push_back(set.bottomLeft);
@@ -101,7 +110,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 			auto d = SampleGrid(*bits, grid->dimension, grid->dimension, grid->rois);
 			if (!d.isValid()) continue;
 			auto r = Decode(d.bits());
-			if (r.error && failed.size() < MAX_GREY_RETRIES) failed.emplace_back(set, std::move(*grid));
+			if (r.error && failed.size() < MAX_GREY_RETRIES) fail(set, std::move(*grid), d);
 			accept(set, std::move(r), std::move(d));
 			if (full()) break;
 		}
@@ -142,8 +151,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 							if (!d2.isValid()) continue;
 							r = Decode(d2.bits());
 							if (r.error) {
-								if (failed.size() < 2 * MAX_GREY_RETRIES)
-									failed.emplace_back(better.set, std::move(*grid2));
+								if (failed.size() < 2 * MAX_GREY_RETRIES) fail(better.set, std::move(*grid2), d2);
 								continue;
 							}
 							d = std::move(d2);
@@ -158,9 +166,12 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 
 		// Grey-level sampling of the grids that did not decode from the black matrix, with a threshold from the
 		// modules around each module.
-		for (auto& [set, grid] : failed) {
+		auto isTaken = [&](const FinderPatternSet& set) {
+			return isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight);
+		};
+		for (auto& [set, grid, position, located] : failed) {
 			if (full()) break;
-			if (isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight)) continue;
+			if (isTaken(set)) continue;
 			for (int radius : {1, 2}) {
 				BitMatrix saturated;
 				auto grey = SampleGreyGrid(image.luminance(), grid, radius, image.inverted(), &saturated);
@@ -170,10 +181,16 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 				auto d = SampleGrid(*bits, grid.dimension, grid.dimension, grid.rois);
 				if (!d.isValid()) break;
 				d.sampledBits = std::move(grey);
+				// With keepInvalid, the failed first reading of this grid is in the list: the symbol replaces it.
+				std::erase_if(res, [&d](const Result& e) { return !e.isValid() && e.position() == d.position(); });
 				accept(set, std::move(r), std::move(d));
 				break;
 			}
 		}
+
+		// Symbols located but not read are left for a later attempt on a differently prepared image.
+		for (const auto& f : failed)
+			if (f.located && !isTaken(f.set)) unread.push_back(f.position);
 	}
 
 	auto trySingle = [&](BarcodeFormat format, auto sample, auto sampleAgain) {

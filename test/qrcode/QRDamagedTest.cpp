@@ -169,6 +169,13 @@ TEST(QRDamagedTest, ReadsSymbolUnderBrightSpot)
 			if (!results.empty()) {
 				EXPECT_EQ(results[0].isInverted(), lightOnDark);
 			}
+			// The failed first reading of the symbol is not reported beside the symbol read in the second (light on
+			// dark, the upright pass before the inverted one may leave readings of its own).
+			if (!lightOnDark) {
+				const auto all = ReadBarcodes(
+					img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::QRCode).setKeepInvalid(true));
+				EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const Result& r) { return !r.isValid(); }), 0);
+			}
 		}
 }
 
