@@ -82,6 +82,8 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 	auto full = [&] { return maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols; };
 
 	if (IsWanted(_opts, BarcodeFormat::QRCode)) {
+		// The second attempts on damaged symbols below are part of searching hard.
+		const bool searchHard = _opts.searchHard();
 		// Candidates whose grid was located but did not decode, for a second sampling from the grey image.
 		struct Failed {
 			FinderPatternSet set;
@@ -110,12 +112,12 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 			auto d = SampleGrid(*bits, grid->dimension, grid->dimension, grid->rois);
 			if (!d.isValid()) continue;
 			auto r = Decode(d.bits());
-			if (r.error && failed.size() < MAX_GREY_RETRIES) fail(set, std::move(*grid), d);
+			if (r.error && searchHard && failed.size() < MAX_GREY_RETRIES) fail(set, std::move(*grid), d);
 			accept(set, std::move(r), std::move(d));
 			if (full()) break;
 		}
 
-		if (!full()) {
+		if (searchHard && !full()) {
 			FinderPatterns left;
 			for (const auto& p : patterns)
 				if (!isUsed(p)) left.push_back(p);
