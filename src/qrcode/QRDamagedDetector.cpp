@@ -160,7 +160,7 @@ InferredSet RefineInferredSet(const BitMatrix& image, const InferredSet& c, int&
 	return best;
 }
 
-BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, bool inverted, BitMatrix* saturated)
+BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, bool inverted, BitMatrix* unreliable)
 {
 	const int dim = grid.dimension;
 	if (dim <= 0 || dim > 200 || radius <= 0 || !lum.data() || lum.width() <= 0 || lum.height() <= 0) return {};
@@ -206,19 +206,23 @@ BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, b
 			at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + value[static_cast<size_t>(y) * dim + x];
 
 	BitMatrix res(dim, dim);
-	if (saturated) *saturated = BitMatrix(dim, dim);
+	if (unreliable) *unreliable = BitMatrix(dim, dim);
 	for (int y = 0; y < dim; ++y)
 		for (int x = 0; x < dim; ++x) {
 			const int v = value[static_cast<size_t>(y) * dim + x];
 			bool dark;
 			if (v >= SATURATED) { // washed out: nothing to tell, taken as light
-				if (saturated) saturated->set(x, y);
+				if (unreliable) unreliable->set(x, y);
 				dark = false;
 			} else {
 				const int x0 = std::max(0, x - radius), x1 = std::min(dim, x + radius + 1);
 				const int y0 = std::max(0, y - radius), y1 = std::min(dim, y + radius + 1);
 				const int s = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
-				dark = v * (x1 - x0) * (y1 - y0) < s;
+				const int n = (x1 - x0) * (y1 - y0);
+				dark = v * n < s;
+				// Within a few grey levels of the threshold (a module in the glow of a bright spot, or blurred
+				// into its neighbours) the colour is a guess as well.
+				if (unreliable && std::abs(v * n - s) < 12 * n) unreliable->set(x, y);
 			}
 			if (dark != inverted) res.set(x, y);
 		}

@@ -91,9 +91,10 @@ InferredSet RefineInferredSet(const BitMatrix& image, const InferredSet& c, int&
 /// window of `radius` modules around it; saturated modules are light. Meant for symbols whose black matrix did
 /// not decode (a bright spot or uneven light fooled the binarizer's threshold). Empty when a module centre falls
 /// outside the image. With `inverted` (light symbols on dark ground) the light modules are the set ones. With
-/// `saturated`, it receives the saturated modules.
+/// `unreliable`, it receives the modules whose colour is a guess: saturated ones and those within a few grey
+/// levels of their threshold.
 BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, bool inverted = false,
-						 BitMatrix* saturated = nullptr);
+						 BitMatrix* unreliable = nullptr);
 
 /// Samples the Micro QR Code symbol whose finder pattern is fp; empty on failure. With fitSides, the grid is
 /// fitted to the symbol's outer sides and timing patterns instead of extrapolated from the finder alone (a

@@ -175,10 +175,10 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 			if (full()) break;
 			if (isTaken(set)) continue;
 			for (int radius : {1, 2}) {
-				BitMatrix saturated;
-				auto grey = SampleGreyGrid(image.luminance(), grid, radius, image.inverted(), &saturated);
+				BitMatrix unreliable;
+				auto grey = SampleGreyGrid(image.luminance(), grid, radius, image.inverted(), &unreliable);
 				if (grey.empty()) break;
-				auto r = Decode(grey, saturated);
+				auto r = Decode(grey, unreliable);
 				if (r.error) continue;
 				auto d = SampleGrid(*bits, grid.dimension, grid.dimension, grid.rois);
 				if (!d.isValid()) break;
