@@ -133,13 +133,24 @@ InferredSet RefineInferredSet(const BitMatrix& image, const InferredSet& c, int&
 	ConcentricPattern FinderPatternSet::*missing = !(c.hint.seen & SeenTopLeft)    ? &FinderPatternSet::topLeft
 												   : !(c.hint.seen & SeenTopRight) ? &FinderPatternSet::topRight
 																				   : &FinderPatternSet::bottomLeft;
+	// The timing errors of the grid through the candidate's corners, from the timing modules alone.
 	auto score = [&image](const InferredSet& s) {
 		auto grid = LocateQR(image, s.set, s.hint);
-		if (!grid) return -1;
-		return TimingErrors(SampleGrid(image, grid->dimension, grid->dimension, grid->rois).bits());
+		if (!grid || grid->rois.size() != 1) return -1;
+		const auto& toPixel = grid->rois.front().toPixel;
+		const int dim = grid->dimension;
+		int e = 0;
+		for (int i = 8; i <= dim - 9; ++i)
+			for (PointF m : {PointF(i + 0.5, 6.5), PointF(6.5, i + 0.5)}) {
+				const PointF p = toPixel(m);
+				if (!image.isIn(p)) return -1;
+				e += image.get(PointI(p)) != (i % 2 == 0);
+			}
+		return e;
 	};
 	InferredSet best = c;
-	errors = score(c);
+	// Above version 6 the alignment patterns place the grid; the cheap single-transform grid is what moves here.
+	errors = c.hint.dimension < 45 ? score(c) : -1;
 	if (errors < 0) return best;
 	// Step the missing centre toward fewer timing errors, in ever smaller steps.
 	const double module = std::max(1.0, c.hint.moduleSize);

@@ -84,7 +84,8 @@ int TimingErrors(const BitMatrix& bits);
 
 /// The candidate c with its inferred finder pattern moved to where the timing patterns of the sampled grid come
 /// out best (the one leading to the lost corner shows how far off the inferred corner is); `errors` receives
-/// the timing errors of the result (-1: no grid). At most 25 samplings of the grid.
+/// the timing errors of the result (-1: no grid, or a symbol above version 6, which is left as it is). At most 25
+/// placements of the grid.
 InferredSet RefineInferredSet(const BitMatrix& image, const InferredSet& c, int& errors);
 
 /// Samples the grid from the grey image: a module is dark when it is darker than the mean of the modules in the
