@@ -112,7 +112,9 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 			auto d = SampleGrid(*bits, grid->dimension, grid->dimension, grid->rois);
 			if (!d.isValid()) continue;
 			auto r = Decode(d.bits());
-			if (r.error && searchHard && failed.size() < MAX_GREY_RETRIES) fail(set, std::move(*grid), d);
+			if (r.error && searchHard && failed.size() < MAX_GREY_RETRIES &&
+				(FitsTiming(d.bits()) || ReadFormatInformation(d.bits()).isUsable()))
+				fail(set, std::move(*grid), d);
 			accept(set, std::move(r), std::move(d));
 			if (full()) break;
 		}
