@@ -1,5 +1,6 @@
 // QR Code symbols in hard pictures: one finder pattern lost (painted over, washed out, scribbled on), a bright
-// spot over part of the symbol, and damaged symbols that must give nothing rather than a wrong text.
+// spot or a patch of one colour over part of the symbol, and damaged symbols that must give nothing rather than a
+// wrong text.
 
 #include "BitMatrix.h"
 #include "Canvas.h"
@@ -177,6 +178,45 @@ TEST(QRDamagedTest, ReadsSymbolUnderBrightSpot)
 				EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const Result& r) { return !r.isValid(); }), 0);
 			}
 		}
+}
+
+TEST(QRDamagedTest, ReadsSymbolUnderSticker)
+{
+	// A patch of one colour over the data (a label, a stain, paint), beyond what the error correction mends when
+	// every module under it counts as an error: the patch's modules are told apart as unreliable and erased.
+	struct Case {
+		int version;
+		ErrorCorrectionLevel level;
+		double x, y, size; // the patch's centre and side, in modules
+		uint8_t fill;
+	};
+	const Case CASES[] = {
+		{2, ErrorCorrectionLevel::Medium, 14, 14, 7.5, 255},  {3, ErrorCorrectionLevel::Quartile, 17, 13, 11, 140},
+		{3, ErrorCorrectionLevel::Medium, 15, 19, 10, 20},    {4, ErrorCorrectionLevel::High, 18, 18, 14, 255},
+		{5, ErrorCorrectionLevel::Quartile, 22, 16, 13, 140}, {5, ErrorCorrectionLevel::Medium, 16, 24, 12, 20},
+	};
+	for (const auto& c : CASES) {
+		SCOPED_TRACE("version " + std::to_string(c.version) + ", fill " + std::to_string(c.fill));
+		const std::string text = "Sticker " + std::to_string(c.version);
+		const auto modules = QRModules(text, c.level, c.version);
+		const double scale = 4;
+		const int size = static_cast<int>(modules.width() * scale * 1.6) + 40;
+		Canvas img(size, size);
+		const auto corners = Turned(modules, size / 2.0, size / 2.0, scale, 8);
+		img.draw(modules, corners);
+		LightAsPhoto(img, -size, -size, 1); // shading only
+		const PerspectiveTransform toModule(corners, RectangleQuad(modules.width(), modules.height()));
+		for (int y = 0; y < img.height; ++y)
+			for (int x = 0; x < img.width; ++x) {
+				const PointF m = toModule(PointF(x + 0.5, y + 0.5));
+				if (std::abs(m.x - c.x) < c.size / 2 && std::abs(m.y - c.y) < c.size / 2) img.at(x, y) = c.fill;
+			}
+		std::mt19937 rng(c.version);
+		img.addNoise(rng, 3);
+
+		EXPECT_EQ(Texts(ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::QRCode))),
+				  std::vector<std::string>{text});
+	}
 }
 
 TEST(QRDamagedTest, DamagedSymbolsGiveNoWrongText)
