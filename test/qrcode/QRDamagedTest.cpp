@@ -28,7 +28,7 @@ BitMatrix QRModules(const std::string& text, ErrorCorrectionLevel level, int ver
 	return Writer().setQuietZone(0).setLevel(level).setVersionNumber(version).encode(text, 0, 0);
 }
 
-enum class Finder { TopLeft, TopRight, BottomLeft };
+enum class Finder { TopLeft, TopRight, BottomLeft, BottomRight };
 enum class Cover { White, Grey, Scribble };
 
 // The centre of a finder pattern in module coordinates.
@@ -39,8 +39,10 @@ PointF FinderCentre(int dim, Finder f)
 		return {3.5, 3.5};
 	case Finder::TopRight:
 		return {dim - 3.5, 3.5};
-	default:
+	case Finder::BottomLeft:
 		return {3.5, dim - 3.5};
+	default:
+		return {dim - 3.5, dim - 3.5};
 	}
 }
 
@@ -119,7 +121,11 @@ TEST(QRDamagedTest, ReadsSymbolWithOneFinderPatternLost)
 		SCOPED_TRACE("version " + std::to_string(c.version) + ", finder " + std::to_string(int(c.finder)) + ", cover " +
 					 std::to_string(int(c.cover)));
 		const std::string text = "Lost finder " + std::to_string(index);
-		const auto modules = QRModules(text, ErrorCorrectionLevel::Medium, c.version);
+		// Every other symbol mirrored: its bottom-left finder pattern is drawn at the bottom-right corner.
+		const bool mirrored = index % 2;
+		const auto modules = mirrored ? Mirrored(QRModules(text, ErrorCorrectionLevel::Medium, c.version))
+									  : QRModules(text, ErrorCorrectionLevel::Medium, c.version);
+		const Finder covered = mirrored && c.finder == Finder::BottomLeft ? Finder::BottomRight : c.finder;
 		const double scale = 3 + index % 4;
 		const double degrees = -20 + 37 * index % 360;
 		++index;
@@ -127,7 +133,7 @@ TEST(QRDamagedTest, ReadsSymbolWithOneFinderPatternLost)
 		Canvas img(size, size);
 		const auto corners = Turned(modules, size / 2.0, size / 2.0, scale, degrees);
 		img.draw(modules, corners);
-		CoverFinder(img, modules, corners, c.finder, c.cover, rng);
+		CoverFinder(img, modules, corners, covered, c.cover, rng);
 
 		EXPECT_EQ(Texts(ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::QRCode))),
 				  std::vector<std::string>{text});
