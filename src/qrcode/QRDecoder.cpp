@@ -11,10 +11,12 @@
 #include "qrcode/QRBitMatrixParser.h"
 #include "qrcode/QRCodecMode.h"
 #include "qrcode/QRDataBlock.h"
+#include "qrcode/QRErasureDecoder.h"
 #include "qrcode/QRFormatInformation.h"
 #include "qrcode/QRVersion.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -296,7 +298,9 @@ DecoderResult DecodeBitStream(ByteArray&& bytes, const Version& version, ErrorCo
 	return decoderResult;
 }
 
-DecoderResult Decode(const BitMatrix& bits)
+namespace {
+
+DecoderResult DecodeMatrix(const BitMatrix& bits, const BitMatrix* unreliable)
 {
 	if (!Version::HasValidSize(bits)) return DecoderError(Error::Format, LINE_INVALID_SIZE, "Invalid symbol size");
 
@@ -316,6 +320,20 @@ DecoderResult Decode(const BitMatrix& bits)
 	std::vector<DataBlock> dataBlocks = DataBlock::GetDataBlocks(codewords, version, formatInfo.level);
 	if (dataBlocks.empty()) return DecoderError(Error::Format, LINE_DATA_BLOCKS, "Failed to get data blocks");
 
+	// With unreliable modules: the same codewords read with those modules flipped differ from the first reading
+	// exactly where a codeword holds such a module, in as many bits as it holds.
+	std::vector<DataBlock> flippedBlocks;
+	if (unreliable && unreliable->width() == bits.width() && unreliable->height() == bits.height()) {
+		BitMatrix flipped = bits.copy();
+		for (int y = 0; y < bits.height(); ++y)
+			for (int x = 0; x < bits.width(); ++x)
+				if (unreliable->get(x, y)) flipped.flip(x, y);
+		const ByteArray flippedCodewords = ReadCodewords(flipped, version, formatInfo);
+		if (flippedCodewords.size() == codewords.size())
+			flippedBlocks = DataBlock::GetDataBlocks(flippedCodewords, version, formatInfo.level);
+		if (flippedBlocks.size() != dataBlocks.size()) flippedBlocks.clear();
+	}
+
 	// Count total number of data bytes
 	int totalBytes = 0;
 	for (const auto& dataBlock : dataBlocks) totalBytes += dataBlock.dataCodewordCount;
@@ -330,12 +348,30 @@ DecoderResult Decode(const BitMatrix& bits)
 	// contributes its uncorrected data codewords.
 	Error checksumError;
 	std::vector<int> codewordsInts;
-	for (const auto& dataBlock : dataBlocks) {
+	std::vector<int> erasures;
+	for (size_t b = 0; b < dataBlocks.size(); ++b) {
+		const auto& dataBlock = dataBlocks[b];
 		const ByteArray& blockCodewords = dataBlock.blockCodewords;
 		const int numDataCodewords = dataBlock.dataCodewordCount;
 		codewordsInts.assign(blockCodewords.begin(), blockCodewords.end());
 		const int numECCodewords = static_cast<int>(blockCodewords.size()) - numDataCodewords;
 		bool valid = ReedSolomonDecode(GenericGF::QRCodeField256(), codewordsInts, numECCodewords);
+		if (!valid && !detectionOnly && !flippedBlocks.empty() &&
+			flippedBlocks[b].blockCodewords.size() == blockCodewords.size()) {
+			// Erase the codewords with the most unreliable modules, keeping a reserve of check codewords.
+			const ByteArray& other = flippedBlocks[b].blockCodewords;
+			erasures.clear();
+			for (int bitsAffected = 8; bitsAffected >= 1; --bitsAffected)
+				for (size_t i = 0; i < blockCodewords.size() && static_cast<int>(erasures.size()) < numECCodewords - 1;
+					 ++i)
+					if (std::popcount(static_cast<unsigned>(blockCodewords[i] ^ other[i])) == bitsAffected)
+						erasures.push_back(static_cast<int>(i));
+			if (!erasures.empty()) {
+				codewordsInts.assign(blockCodewords.begin(), blockCodewords.end());
+				valid =
+					ReedSolomonDecodeWithErasures(GenericGF::QRCodeField256(), codewordsInts, numECCodewords, erasures);
+			}
+		}
 		if (valid && detectionOnly)
 			valid = std::equal(codewordsInts.begin(), codewordsInts.end(), blockCodewords.begin());
 		if (valid) {
@@ -352,5 +388,11 @@ DecoderResult Decode(const BitMatrix& bits)
 	if (checksumError) result.error = std::move(checksumError);
 	return result;
 }
+
+} // namespace
+
+DecoderResult Decode(const BitMatrix& bits) { return DecodeMatrix(bits, nullptr); }
+
+DecoderResult Decode(const BitMatrix& bits, const BitMatrix& unreliable) { return DecodeMatrix(bits, &unreliable); }
 
 } // namespace Symbra::QRCode

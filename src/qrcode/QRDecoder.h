@@ -18,6 +18,10 @@ class Version;
 /// failure is reported as the Error of the result; nothing is thrown.
 SB_EXPORT DecoderResult Decode(const BitMatrix& bits);
 
+/// As Decode(bits), where the set modules of `unreliable` (of the same size) may be wrong (washed out by a
+/// bright spot): a block that does not decode as read is corrected with the codewords holding them as erasures.
+DecoderResult Decode(const BitMatrix& bits, const BitMatrix& unreliable);
+
 /// Parses the data codewords (after error correction) of a symbol of `version` into its content. Fills
 /// content, ecLevelName, symbolVersion, sequence and error of the result.
 DecoderResult DecodeBitStream(ByteArray&& bytes, const Version& version, ErrorCorrectionLevel ecLevel);

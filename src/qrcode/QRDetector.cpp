@@ -118,38 +118,59 @@ int ReadVersionWord(const BitMatrix& image, const PerspectiveTransform& mod2Pix,
 
 } // namespace
 
-DetectorResult SampleQR(const BitMatrix& image, const FinderPatternSet& fp)
+DimensionHint EstimateDimension(const BitMatrix& image, const ConcentricPattern& a, const ConcentricPattern& b)
 {
-	const auto top = DimensionBetween(image, fp.topLeft, fp.topRight);
-	const auto left = DimensionBetween(image, fp.topLeft, fp.bottomLeft);
-	if (top.dimension == 0 && left.dimension == 0) return {};
-	const auto& best = (top.roundingError == left.roundingError && top.dimension > left.dimension) ||
-							   top.roundingError < left.roundingError
-						   ? top
-						   : left;
-	int dimension = best.dimension;
-	const int moduleSize = static_cast<int>(best.moduleSize + 1);
+	const auto d = DimensionBetween(image, a, b);
+	return {d.dimension, d.moduleSize, d.roundingError};
+}
+
+std::optional<QRGrid> LocateQR(const BitMatrix& image, const FinderPatternSet& fp, const DimensionHint& hint)
+{
+	int dimension = hint.dimension;
+	int moduleSize = static_cast<int>(hint.moduleSize + 1);
+	if (dimension == 0) {
+		const auto top = DimensionBetween(image, fp.topLeft, fp.topRight);
+		const auto left = DimensionBetween(image, fp.topLeft, fp.bottomLeft);
+		if (top.dimension == 0 && left.dimension == 0) return {};
+		const auto& best = (top.roundingError == left.roundingError && top.dimension > left.dimension) ||
+								   top.roundingError < left.roundingError
+							   ? top
+							   : left;
+		dimension = best.dimension;
+		moduleSize = static_cast<int>(best.moduleSize + 1);
+	}
 	if (dimension < 21 || dimension > 177 + 8)
 		return {}; // no Model 2 size, nor one the version information can correct
 
+	const bool seenBL = hint.seen & SeenBottomLeft, seenTL = hint.seen & SeenTopLeft, seenTR = hint.seen & SeenTopRight;
 	PointF br = {-1, -1};
 	double f = 3;
 
-	auto bl2 = TraceFinderEdge(image, fp.bottomLeft, fp.topLeft, 2);
-	auto bl3 = TraceFinderEdge(image, fp.bottomLeft, fp.topLeft, 3);
-	auto tr2 = TraceFinderEdge(image, fp.topRight, fp.topLeft, 2);
-	auto tr3 = TraceFinderEdge(image, fp.topRight, fp.topLeft, 3);
-	if (bl2.isValid() && bl3.isValid() && tr2.isValid() && tr3.isValid()) {
-		// The estimated centre of the bottom-right alignment pattern.
-		const PointF inter = (Intersect(bl2, tr2) + Intersect(bl3, tr3)) / 2;
-		if (dimension > 21)
-			if (auto a = FindAlignmentPattern(image, moduleSize, inter)) br = *a;
+	if (seenBL && seenTR) {
+		auto bl2 = TraceFinderEdge(image, fp.bottomLeft, fp.topLeft, 2);
+		auto bl3 = TraceFinderEdge(image, fp.bottomLeft, fp.topLeft, 3);
+		auto tr2 = TraceFinderEdge(image, fp.topRight, fp.topLeft, 2);
+		auto tr3 = TraceFinderEdge(image, fp.topRight, fp.topLeft, 3);
+		if (bl2.isValid() && bl3.isValid() && tr2.isValid() && tr3.isValid()) {
+			// The estimated centre of the bottom-right alignment pattern.
+			const PointF inter = (Intersect(bl2, tr2) + Intersect(bl3, tr3)) / 2;
+			if (dimension > 21)
+				if (auto a = FindAlignmentPattern(image, moduleSize, inter)) br = *a;
 
-		const int minExtent = std::min({fp.bottomLeft.extent, fp.topLeft.extent, fp.topRight.extent});
-		const int maxExtent = std::max({fp.bottomLeft.extent, fp.topLeft.extent, fp.topRight.extent});
-		if (!image.isIn(br) &&
-			(maxExtent > 1.1 * minExtent || (bl2.isHighRes() && bl3.isHighRes() && tr2.isHighRes() && tr3.isHighRes())))
-			br = inter;
+			const int minExtent = std::min({fp.bottomLeft.extent, fp.topLeft.extent, fp.topRight.extent});
+			const int maxExtent = std::max({fp.bottomLeft.extent, fp.topLeft.extent, fp.topRight.extent});
+			if (!image.isIn(br) && (maxExtent > 1.1 * minExtent ||
+									(bl2.isHighRes() && bl3.isHighRes() && tr2.isHighRes() && tr3.isHighRes())))
+				br = inter;
+		}
+	} else if (dimension > 21) {
+		// One finder is inferred, so its edges cannot be traced: look for the alignment pattern where the
+		// parallelogram spanned by the three centres puts it.
+		const auto guess = ModuleToPixel(dimension, 0, fp.topLeft, fp.topRight,
+										 fp.topRight - fp.topLeft + fp.bottomLeft, fp.bottomLeft);
+		if (guess.isValid())
+			if (auto a = FindAlignmentPattern(image, moduleSize, guess(PointF(dimension - 6.5, dimension - 6.5))))
+				br = *a;
 	}
 
 	// Without a fourth corner: the parallelogram completion, standing for a virtual finder centre.
@@ -162,7 +183,7 @@ DetectorResult SampleQR(const BitMatrix& image, const FinderPatternSet& fp)
 	if (!mod2Pix.isValid()) return {};
 
 	if (dimension < 45) // below version 7: no version information, at most one alignment pattern
-		return SampleGrid(image, dimension, dimension, mod2Pix);
+		return QRGrid{dimension, {ROI{0, dimension, 0, dimension, mod2Pix}}};
 
 	const Version* version = Version::DecodeVersionInformation(ReadVersionWord(image, mod2Pix, dimension, false),
 															   ReadVersionWord(image, mod2Pix, dimension, true));
@@ -181,9 +202,11 @@ DetectorResult SampleQR(const BitMatrix& image, const FinderPatternSet& fp)
 	auto project = [&](int x, int y) { return mod2Pix(PointF(A[x] + 0.5, A[y] + 0.5)); };
 
 	// The inner corner of each finder's ring is the centre of the neighbouring alignment position.
-	for (auto [x, y, finder] : {std::tuple{0, 0, &fp.topLeft}, {0, N, &fp.bottomLeft}, {N, 0, &fp.topRight}}) {
+	for (auto [x, y, finder, seen] :
+		 {std::tuple{0, 0, &fp.topLeft, seenTL}, {0, N, &fp.bottomLeft, seenBL}, {N, 0, &fp.topRight, seenTR}}) {
 		const PointF guess = project(x, y);
 		at(x, y) = guess;
+		if (!seen) continue;
 		if (auto corners = FindConcentricPatternCorners(image, *finder, finder->extent, 2))
 			for (const auto& corner : *corners)
 				if (distance(corner, guess) < finder->extent / 2) at(x, y) = corner;
@@ -227,19 +250,25 @@ DetectorResult SampleQR(const BitMatrix& image, const FinderPatternSet& fp)
 		for (int x = 0; x <= N; ++x)
 			if (!at(x, y)) at(x, y) = project(x, y);
 
-	std::vector<ROI> rois;
-	rois.reserve(static_cast<size_t>(N * N));
+	QRGrid grid{dimension, {}};
+	grid.rois.reserve(static_cast<size_t>(N * N));
 	for (int y = 0; y < N; ++y)
 		for (int x = 0; x < N; ++x) {
 			const int x0 = A[x], x1 = A[x + 1], y0 = A[y], y1 = A[y + 1];
-			rois.push_back(
+			grid.rois.push_back(
 				{x == 0 ? x0 - 6 : x0, x == N - 1 ? x1 + 7 : x1, y == 0 ? y0 - 6 : y0, y == N - 1 ? y1 + 7 : y1,
 				 PerspectiveTransform{QuadrilateralF({x0 + 0.5, y0 + 0.5}, {x1 + 0.5, y0 + 0.5}, {x1 + 0.5, y1 + 0.5},
 													 {x0 + 0.5, y1 + 0.5}),
 									  QuadrilateralF(*at(x, y), *at(x + 1, y), *at(x + 1, y + 1), *at(x, y + 1))}});
 		}
+	return grid;
+}
 
-	return SampleGrid(image, dimension, dimension, rois);
+DetectorResult SampleQR(const BitMatrix& image, const FinderPatternSet& fp)
+{
+	auto grid = LocateQR(image, fp);
+	if (!grid) return {};
+	return SampleGrid(image, grid->dimension, grid->dimension, grid->rois);
 }
 
 DetectorResult DetectPureQR(const BitMatrix& image)

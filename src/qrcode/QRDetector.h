@@ -2,8 +2,11 @@
 
 #include "ConcentricFinder.h"
 #include "DetectorResult.h"
+#include "GridSampler.h"
+#include "ImageView.h"
 #include "Pattern.h"
 
+#include <optional>
 #include <vector>
 
 namespace Symbra {
@@ -38,6 +41,61 @@ FinderPatternSets GenerateFinderPatternSets(FinderPatterns& patterns);
 
 /// Samples the QR Code symbol spanned by the three finder patterns; empty on failure.
 DetectorResult SampleQR(const BitMatrix& image, const FinderPatternSet& fp);
+
+/// The finder patterns of a set that were found in the image; the others were inferred from them.
+enum FinderSeen : unsigned { SeenBottomLeft = 1, SeenTopLeft = 2, SeenTopRight = 4, SeenAll = 7 };
+
+/// What is known of a symbol's size before its grid is located: the module count (0: measure it across the
+/// finder patterns), the module size in pixels and which finder patterns are real. roundingError tells how far
+/// the distance between two finders was from a valid size (0 to 2 modules).
+struct DimensionHint {
+	int dimension = 0;
+	double moduleSize = 0;
+	int roundingError = 0;
+	unsigned seen = SeenAll;
+};
+
+/// The module count and size of a symbol with finder patterns a and b on one side (or, read as a diagonal
+/// distance, on opposite corners); dimension 0 when no finder pattern runs from one toward the other.
+DimensionHint EstimateDimension(const BitMatrix& image, const ConcentricPattern& a, const ConcentricPattern& b);
+
+/// The module grid of a QR Code symbol: its size and the transforms from modules to pixels per region.
+struct QRGrid {
+	int dimension = 0;
+	std::vector<ROI> rois;
+};
+
+/// Locates the module grid of the symbol spanned by the finder patterns of fp; none on failure.
+std::optional<QRGrid> LocateQR(const BitMatrix& image, const FinderPatternSet& fp, const DimensionHint& hint = {});
+
+/// The candidate symbols that two finder patterns may belong to when the third one is lost (covered, washed
+/// out or damaged): the pair as neighbours on one side, with the symbol on either side of them, or as opposite
+/// corners. Each candidate names the missing pattern by its place and leaves it out of `seen`. At most six.
+struct InferredSet {
+	FinderPatternSet set;
+	DimensionHint hint;
+};
+std::vector<InferredSet> InferFinderPatternSets(const BitMatrix& image, const ConcentricPattern& a,
+												const ConcentricPattern& b);
+
+/// The modules of the two timing patterns of a sampled QR Code grid that do not alternate as they should; -1 when
+/// the grid has no QR Code size.
+int TimingErrors(const BitMatrix& bits);
+
+/// The candidate c with its inferred finder pattern moved to where the timing patterns of the sampled grid come
+/// out best (the one leading to the lost corner shows how far off the inferred corner is); `errors` receives
+/// the timing errors of the result (-1: no grid, or a symbol above version 6, which is left as it is). At most 25
+/// placements of the grid.
+InferredSet RefineInferredSet(const BitMatrix& image, const InferredSet& c, int& errors);
+
+/// Samples the grid from the grey image: a module is dark when it is darker than the mean of the modules in the
+/// window of `radius` modules around it; saturated modules are light. Meant for symbols whose black matrix did
+/// not decode (a bright spot or uneven light fooled the binarizer's threshold). Empty when a module centre falls
+/// outside the image. With `inverted` (light symbols on dark ground) the light modules are the set ones. With
+/// `unreliable`, it receives the modules whose colour is a guess: saturated ones and those within a few grey
+/// levels of their threshold.
+BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, bool inverted = false,
+						 BitMatrix* unreliable = nullptr);
 
 /// Samples the Micro QR Code symbol whose finder pattern is fp; empty on failure. With fitSides, the grid is
 /// fitted to the symbol's outer sides and timing patterns instead of extrapolated from the finder alone (a

@@ -3,8 +3,10 @@
 #include "BinaryBitmap.h"
 #include "DecoderResult.h"
 #include "DetectorResult.h"
+#include "qrcode/QRBitMatrixParser.h"
 #include "qrcode/QRDecoder.h"
 #include "qrcode/QRDetector.h"
+#include "qrcode/QRFormatInformation.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,6 +14,21 @@
 namespace Symbra::QRCode {
 
 namespace {
+
+// Bounds of the second attempts on symbols that did not decode: candidates sampled again from the grey image,
+// and pairs of finder patterns tried as two corners of a symbol whose third finder pattern is lost.
+constexpr size_t MAX_GREY_RETRIES = 8;
+constexpr int MAX_PAIRS = 24;
+constexpr int MAX_PAIRS_LOOKED = 512;
+constexpr int MAX_REFINED = 4;
+
+// Whether the timing patterns of a sampled grid mostly alternate as they should (at most 3 in 8 modules off; a
+// grid sampled off a symbol gets about half of them wrong): a located symbol worth a costlier second attempt.
+bool FitsTiming(const BitMatrix& bits)
+{
+	const int errors = TimingErrors(bits);
+	return errors >= 0 && errors <= 3 * (bits.width() - 16) / 4;
+}
 
 bool IsWanted(const ReaderOptions& opts, BarcodeFormat format)
 {
@@ -49,7 +66,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 	return decode(image, maxSymbols, unread, {});
 }
 
-std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>&,
+std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
 								   const std::vector<CornerQuad>& taken) const
 {
 	const BitMatrix* bits = image.getBitMatrix();
@@ -65,21 +82,119 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 	auto full = [&] { return maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols; };
 
 	if (IsWanted(_opts, BarcodeFormat::QRCode)) {
-		for (const auto& set : GenerateFinderPatternSets(patterns)) {
-			if (isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight)) continue;
-			auto d = SampleQR(*bits, set);
-			if (!d.isValid()) continue;
-			auto r = Decode(d.bits());
+		// The second attempts on damaged symbols below are part of searching hard.
+		const bool searchHard = _opts.searchHard();
+		// Candidates whose grid was located but did not decode, for a second sampling from the grey image.
+		struct Failed {
+			FinderPatternSet set;
+			QRGrid grid;
+			CornerQuad position;
+			bool located; // the timing patterns fit: a symbol is there
+		};
+		std::vector<Failed> failed;
+		auto fail = [&failed](const FinderPatternSet& set, QRGrid&& grid, const DetectorResult& d) {
+			failed.push_back({set, std::move(grid), d.position(), FitsTiming(d.bits())});
+		};
+		auto accept = [&](const FinderPatternSet& set, DecoderResult&& r, DetectorResult&& d) {
 			if (!r.content.bytes.empty() && r.error.kind() == Error::None) {
 				used.push_back(set.bottomLeft);
 				used.push_back(set.topLeft);
 				used.push_back(set.topRight);
 			}
-			if (KeepDecoded(r, _opts.keepInvalid())) {
+			if (KeepDecoded(r, _opts.keepInvalid()))
 				res.emplace_back(std::move(r), std::move(d), BarcodeFormat::QRCode);
-				if (full()) break;
+		};
+
+		for (const auto& set : GenerateFinderPatternSets(patterns)) {
+			if (isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight)) continue;
+			auto grid = LocateQR(*bits, set);
+			if (!grid) continue;
+			auto d = SampleGrid(*bits, grid->dimension, grid->dimension, grid->rois);
+			if (!d.isValid()) continue;
+			auto r = Decode(d.bits());
+			if (r.error && searchHard && failed.size() < MAX_GREY_RETRIES &&
+				(FitsTiming(d.bits()) || ReadFormatInformation(d.bits()).isUsable()))
+				fail(set, std::move(*grid), d);
+			accept(set, std::move(r), std::move(d));
+			if (full()) break;
+		}
+
+		if (searchHard && !full()) {
+			FinderPatterns left;
+			for (const auto& p : patterns)
+				if (!isUsed(p)) left.push_back(p);
+			// Two finder patterns of a symbol whose third one is lost: the candidates around each pair of patterns
+			// of about one size that no decoded symbol used. The patterns are sorted by size. Bounded in the pairs
+			// looked at and in those that gave candidates: an image may hold many finder-like squares.
+			int pairs = 0, refined = 0, looked = 0;
+			for (size_t i = 0; i < left.size() && pairs < MAX_PAIRS && looked < MAX_PAIRS_LOOKED && !full(); ++i)
+				for (size_t j = i + 1; j < left.size() && pairs < MAX_PAIRS && !full(); ++j) {
+					if (2 * left[j].extent > 3 * left[i].extent || ++looked > MAX_PAIRS_LOOKED) break;
+					if (isUsed(left[i]) || isUsed(left[j])) continue;
+					auto candidates = InferFinderPatternSets(*bits, left[i], left[j]);
+					if (candidates.empty()) continue;
+					++pairs;
+					for (const auto& c : candidates) {
+						auto grid = LocateQR(*bits, c.set, c.hint);
+						if (!grid) continue;
+						auto d = SampleGrid(*bits, grid->dimension, grid->dimension, grid->rois);
+						if (!d.isValid()) continue;
+						auto r = Decode(d.bits());
+						if (r.error) {
+							// Where the format information reads or the timing patterns mostly fit, this may be a
+							// symbol whose inferred corner is off: move it to where the grid fits best.
+							if (refined >= MAX_REFINED ||
+								(!FitsTiming(d.bits()) && !ReadFormatInformation(d.bits()).isUsable()))
+								continue;
+							++refined;
+							int errors;
+							auto better = RefineInferredSet(*bits, c, errors);
+							auto grid2 = LocateQR(*bits, better.set, better.hint);
+							if (!grid2) continue;
+							auto d2 = SampleGrid(*bits, grid2->dimension, grid2->dimension, grid2->rois);
+							if (!d2.isValid()) continue;
+							r = Decode(d2.bits());
+							if (r.error) {
+								if (failed.size() < 2 * MAX_GREY_RETRIES) fail(better.set, std::move(*grid2), d2);
+								continue;
+							}
+							d = std::move(d2);
+						}
+						used.push_back(left[i]);
+						used.push_back(left[j]);
+						accept(c.set, std::move(r), std::move(d));
+						break;
+					}
+				}
+		}
+
+		// Grey-level sampling of the grids that did not decode from the black matrix, with a threshold from the
+		// modules around each module.
+		auto isTaken = [&](const FinderPatternSet& set) {
+			return isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight);
+		};
+		for (auto& [set, grid, position, located] : failed) {
+			if (full()) break;
+			if (isTaken(set)) continue;
+			for (int radius : {1, 2}) {
+				BitMatrix unreliable;
+				auto grey = SampleGreyGrid(image.luminance(), grid, radius, image.inverted(), &unreliable);
+				if (grey.empty()) break;
+				auto r = Decode(grey, unreliable);
+				if (r.error) continue;
+				auto d = SampleGrid(*bits, grid.dimension, grid.dimension, grid.rois);
+				if (!d.isValid()) break;
+				d.sampledBits = std::move(grey);
+				// With keepInvalid, the failed first reading of this grid is in the list: the symbol replaces it.
+				std::erase_if(res, [&d](const Result& e) { return !e.isValid() && e.position() == d.position(); });
+				accept(set, std::move(r), std::move(d));
+				break;
 			}
 		}
+
+		// Symbols located but not read are left for a later attempt on a differently prepared image.
+		for (const auto& f : failed)
+			if (f.located && !isTaken(f.set)) unread.push_back(f.position);
 	}
 
 	auto trySingle = [&](BarcodeFormat format, auto sample, auto sampleAgain) {
