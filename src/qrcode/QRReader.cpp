@@ -214,6 +214,8 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 				}
 			}
 			if (!d.isValid()) continue;
+			// A grid whose format information read but whose codewords did not decode is a symbol not read.
+			if (r.error) unread.push_back(d.position());
 			if (KeepDecoded(r, _opts.keepInvalid())) {
 				res.emplace_back(std::move(r), std::move(d), format);
 				if (full()) return;

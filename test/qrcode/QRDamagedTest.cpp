@@ -4,8 +4,11 @@
 
 #include "BitMatrix.h"
 #include "Canvas.h"
+#include "ImageLoader.h"
 #include "PerspectiveTransform.h"
 #include "ReadBarcode.h"
+#include "TestPaths.h"
+#include "qrcode/QRReader.h"
 #include "qrcode/QRWriter.h"
 
 #include <gtest/gtest.h>
@@ -281,5 +284,39 @@ TEST(QRDamagedTest, FinderPatternsWithoutSymbolGiveNothing)
 		img.draw(finder, 330, 330, 4);
 		LightAsPhoto(img, 300, 100, 60);
 		EXPECT_EQ(Texts(ReadBarcodes(img.view())), std::vector<std::string>{}) << "noise " << noise;
+	}
+}
+
+// The reader notes where it located a symbol that did not decode (the driver reads such places again, enlarged
+// and sharpened), for each family, and nothing away from the symbols it read: the format information reads, the
+// codewords of a patch away from the finder patterns are scrambled past correction.
+TEST(QRDamagedTest, LocatedSymbolsThatDoNotDecodeAreNotedAsUnread)
+{
+	const ReaderOptions opts;
+	const QRCode::Reader reader(opts);
+	for (const char* file : {"qr-eci-utf8.png", "microqr-m4-bwip.png", "rmqr-zint.png"}) {
+		Symbra::Support::LoadedImage img;
+		std::string error;
+		ASSERT_TRUE(Symbra::Support::LoadImage(std::string(Symbra::Test::SamplesDir()) + "/" + file, img, error))
+			<< error;
+		ASSERT_EQ(img.channels, 1);
+		for (bool damage : {false, true}) {
+			std::vector<uint8_t> px = img.pixels;
+			if (damage)
+				for (int y = img.height * 2 / 5; y < img.height * 3 / 4; ++y)
+					for (int x = img.width * 2 / 5; x < img.width * 3 / 4; ++x)
+						if ((x / 3 + y / 3) % 2)
+							px[y * img.width + x] = static_cast<uint8_t>(255 - px[y * img.width + x]);
+			const auto bitmap =
+				CreateBitmap(Binarizer::Hybrid, ImageView(px.data(), img.width, img.height, ImageFormat::Lum));
+			std::vector<CornerQuad> unread;
+			const auto found = reader.decode(*bitmap, 0, unread, {});
+			EXPECT_EQ(found.empty(), damage) << file;
+			EXPECT_TRUE(!damage || !unread.empty()) << file;
+			// A read symbol may also have been located as one of another family (a Micro QR grid on an rMQR
+			// Code's finder): such places lie on the symbol read, which the driver does not read again.
+			for (const auto& q : unread)
+				for (const auto& r : found) EXPECT_TRUE(HaveIntersectingBoundingBoxes(q, r.position())) << file;
+		}
 	}
 }
