@@ -13,6 +13,7 @@
 #include "Image.h"
 #include "PatternRow.h"
 #include "ReadBarcode.h"
+#include "Reader.h"
 #include "pdf417/PDFReaderParts.h"
 
 #include <algorithm>
@@ -134,6 +135,9 @@ std::vector<Region> FindRegions(const BitMatrix& m, const std::vector<CornerQuad
 		r.bottom += ROW_STEP;
 		for (const auto& q : taken)
 			if (Inside(Centre(q), r)) return;
+		// A stripe that is a bar of a symbol read before (the wide bars of linear symbols look alike).
+		const Stripe& s = t.last;
+		if (!taken.empty() && InTakenPlace(taken, PointF((s.barStart + s.barEnd) / 2.0, s.row + 0.5))) return;
 		for (auto& o : regions)
 			if (Overlap(o, r)) {
 				o = {std::min(o.left, r.left), std::min(o.top, r.top), std::max(o.right, r.right),
