@@ -92,15 +92,19 @@ std::optional<RingCut> CutRings(const BitMatrix& image, int x, int y, int dx, in
 // from `first` to the mirrored position; the runs outside them may be up to four times as wide.
 bool HasRingWidths(const BullseyeRuns& runs, int first)
 {
+	// In whole numbers: with n runs summing to `sum`, the mean is sum / n, and run r is below half of it when
+	// 2 n r < sum, and so on. The row scan tests every window of runs, most of which fail on the first run.
 	int sum = 0;
 	for (int i = first; i < BULLSEYE_RUNS - first; ++i)
 		if (i != 5) sum += runs[i];
-	const double m = sum / (BULLSEYE_RUNS - 1.0 - 2 * first);
+	const int n = BULLSEYE_RUNS - 1 - 2 * first;
 	for (int i = 0; i < BULLSEYE_RUNS; ++i) {
+		if (i == 5) continue;
 		const bool inner = i >= first && i < BULLSEYE_RUNS - first;
-		if (i != 5 && (runs[i] < 0.5 * m || runs[i] > (inner ? 1.8 : 4) * m)) return false;
+		const int r = runs[i];
+		if (2 * n * r < sum || (inner ? 5 * n * r > 9 * sum : n * r > 4 * sum)) return false;
 	}
-	return runs[5] >= 0.7 * m && runs[5] <= 3.5 * m;
+	return 10 * n * runs[5] >= 7 * sum && 2 * n * runs[5] <= 7 * sum;
 }
 
 // With `outerMayMerge` the outermost runs may also be longer: along some directions through a turned symbol a
