@@ -209,13 +209,25 @@ inline std::string FuzzQRDecode(const uint8_t* data, size_t size)
 		for (int x = 0; x < width; ++x, ++bit)
 			if (bit / 8 < in.size() && (in.data()[bit / 8] >> (7 - bit % 8)) & 1) bits.set(x, y);
 
-	DecoderResult res;
+	// The modules marked unreliable (as the grey-level resampling of a symbol under a bright spot marks them):
+	// every module whose bit in the input after the grid's bits is set.
+	BitMatrix unreliable(width, height);
+	for (int y = 0; y < height; ++y)
+		for (int x = 0; x < width; ++x, ++bit)
+			if (bit / 8 < in.size() && (in.data()[bit / 8] >> (7 - bit % 8)) & 1) unreliable.set(x, y);
+
+	DecoderResult res, withErasures;
 	try {
 		res = QRCode::Decode(bits);
+		withErasures = QRCode::Decode(bits, unreliable);
 	} catch (const std::exception& e) {
 		return std::string("Decode threw: ") + e.what();
 	}
+	// Erasures are used only for blocks that do not decode as read: a symbol that decodes reads the same.
+	if (res.isValid() && (!withErasures.isValid() || withErasures.content.bytes != res.content.bytes))
+		return "a symbol that decodes reads otherwise with unreliable modules";
 	return CheckRendering([&] {
+		(void)withErasures.content.text(TextMode::HumanReadable);
 		for (auto mode : {TextMode::Decoded, TextMode::WithEci, TextMode::HumanReadable, TextMode::HexBytes,
 						  TextMode::EscapedControls})
 			(void)res.content.text(mode);
