@@ -200,6 +200,7 @@ Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, 
 			const int offset = (8 * i) / 16 * 16 * (i % 2 ? -1 : 1);
 			EdgeTracer startTracer(image, start + PointF(0.5, 0.5) + offset * PointF(-d.y, d.x), PointF(d));
 			startTracer.visited = history ? &*history : nullptr;
+			startTracer.taken = taken.empty() ? nullptr : &taken;
 			startTracer.mark = markBase;
 			if (!startTracer.inImage()) break;
 

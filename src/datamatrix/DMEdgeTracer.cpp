@@ -1,5 +1,7 @@
 #include "datamatrix/DMEdgeTracer.h"
 
+#include "Reader.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -191,6 +193,8 @@ bool EdgeTracer::traceLine(PointF dEdge, RegressionLine& line)
 			return n > 1 && updateDirectionFromOrigin(line.centroid());
 		case Step::Found:
 			if (!markVisited()) return false;
+			// every eighth point: the test is cheap but not free, and an edge crossing into a symbol runs on
+			if (taken && n % 8 == 0 && InTakenPlace(*taken, pos)) return false;
 			break;
 		}
 	}

@@ -3,7 +3,10 @@
 #include "BitMatrixCursor.h"
 #include "Matrix.h"
 #include "Point.h"
+#include "Quadrilateral.h"
 #include "RegressionLine.h"
+
+#include <vector>
 
 namespace Symbra::DataMatrix {
 
@@ -26,6 +29,9 @@ class EdgeTracer : public BitMatrixCursorF {
 public:
 	Matrix<signed char>* visited = nullptr;
 	int mark = 0;
+	/// Places of symbols found before (or null): an edge that runs into one belongs to that symbol (the bars of
+	/// a linear symbol, say), and its trace stops there.
+	const std::vector<Quadrilateral<PointT<int>>>* taken = nullptr;
 
 	using BitMatrixCursorF::BitMatrixCursor;
 
