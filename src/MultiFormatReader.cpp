@@ -98,7 +98,7 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 			if (image.inverted() && !reader->canReadInverted) continue;
 			std::vector<Result> found;
 			if (harder) {
-				found = reader->decodeHarder(image, maxSymbols);
+				found = reader->decodeHarder(image, maxSymbols, places);
 				keep(found);
 			} else if (reader.get() == early) {
 				found = std::move(earlyFound);

@@ -76,6 +76,13 @@ public:
 	{
 		return {};
 	}
+
+	/// As decodeHarder(image, maxSymbols), adding to `unread` the places of symbols located but not decoded.
+	virtual std::vector<Result> decodeHarder(const BinaryBitmap& image, int maxSymbols,
+											 [[maybe_unused]] std::vector<CornerQuad>& unread) const
+	{
+		return decodeHarder(image, maxSymbols);
+	}
 };
 
 } // namespace Symbra

@@ -106,15 +106,20 @@ std::optional<ConcentricPattern> LocateBullseye(const BitMatrix& image, PointF p
 }
 
 std::vector<ConcentricPattern> FindBullseyeCandidates(const BitMatrix& image, bool searchHard,
-													  const std::vector<CornerQuad>& taken)
+													  const std::vector<CornerQuad>& taken, BullseyeRows rows)
 {
 	std::vector<ConcentricPattern> res;
 	const int height = image.height();
 	const int margin = searchHard ? 5 : height / 4;
-	const int step = searchHard || height < 200 ? 1 : std::min(height / 200, 5);
+	int step = searchHard || height < 200 ? 1 : std::min(height / 200, 5);
+	int first = margin;
+	if (searchHard && rows != BullseyeRows::All) {
+		step = 2;
+		first += rows == BullseyeRows::Odd;
+	}
 	RunRow row;
 
-	for (int y = margin; y < height - margin; y += step) {
+	for (int y = first; y < height - margin; y += step) {
 		GetPatternRow(image, y, row, false);
 		const int n = static_cast<int>(row.size());
 		if (n < 10) continue;
@@ -320,11 +325,17 @@ std::optional<DetectorResult> SampleCandidate(const BitMatrix& image, const Conc
 std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool searchHard, int maxSymbols,
 								   const std::vector<CornerQuad>& taken)
 {
+	return Detect(image, pureSymbol, searchHard, maxSymbols, taken, BullseyeRows::All);
+}
+
+std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool searchHard, int maxSymbols,
+								   const std::vector<CornerQuad>& taken, BullseyeRows rows)
+{
 	std::vector<ConcentricPattern> candidates;
 	if (pureSymbol) {
 		if (auto fp = FindPureBullseye(image)) candidates.push_back(*fp);
 	} else {
-		candidates = FindBullseyeCandidates(image, searchHard, taken);
+		candidates = FindBullseyeCandidates(image, searchHard, taken, rows);
 	}
 
 	std::vector<DetectorResult> res;

@@ -18,6 +18,14 @@ namespace Aztec {
 SB_EXPORT std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool searchHard, int maxSymbols,
 											 const std::vector<CornerQuad>& taken = {});
 
+/// The rows searched for bullseyes when searching hard: all of them, or every second one, beginning with the
+/// first (a bitmap's first look) or the second (the further attempt on a bitmap that gave nothing).
+enum class BullseyeRows { All, Even, Odd };
+
+/// As Detect(image, pureSymbol, searchHard, maxSymbols, taken), searching hard on `rows` only.
+SB_EXPORT std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool searchHard, int maxSymbols,
+											 const std::vector<CornerQuad>& taken, BullseyeRows rows);
+
 /// The first symbol found, or an empty result (no bits, runeNumber -1).
 SB_EXPORT DetectorResult Detect(const BitMatrix& image, bool pureSymbol, bool searchHard);
 

@@ -62,11 +62,32 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
 								   const std::vector<CornerQuad>& taken) const
 {
+	// Searching hard, the first look takes every second row, the further attempt on a bitmap that gave nothing
+	// the others: a bitmap read for its other symbols pays for half the rows.
+	return read(image, maxSymbols, unread, taken, BullseyeRows::Even);
+}
+
+std::vector<Result> Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols) const
+{
+	std::vector<CornerQuad> unread;
+	return decodeHarder(image, maxSymbols, unread);
+}
+
+std::vector<Result> Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols,
+										 std::vector<CornerQuad>& unread) const
+{
+	if (!_opts.searchHard() || _opts.pureSymbol()) return {};
+	return read(image, maxSymbols, unread, {}, BullseyeRows::Odd);
+}
+
+std::vector<Result> Reader::read(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
+								 const std::vector<CornerQuad>& taken, BullseyeRows rows) const
+{
 	const BitMatrix* bits = image.getBitMatrix();
 	if (!bits) return {};
 
 	std::vector<Result> res;
-	for (auto& d : Detect(*bits, _opts.pureSymbol(), _opts.searchHard(), maxSymbols, taken)) {
+	for (auto& d : Detect(*bits, _opts.pureSymbol(), _opts.searchHard(), maxSymbols, taken, rows)) {
 		auto r = DecodeDetected(d);
 		RetryRefitted(*bits, d, r);
 		// A bullseye with a corrected mode message is a symbol.

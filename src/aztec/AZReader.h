@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Reader.h"
+#include "aztec/AZDetector.h"
 
 #include <vector>
 
@@ -21,6 +22,13 @@ public:
 							   std::vector<CornerQuad>& unread) const override;
 	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
 							   const std::vector<CornerQuad>& taken) const override;
+	std::vector<Result> decodeHarder(const BinaryBitmap& image, int maxSymbols) const override;
+	std::vector<Result> decodeHarder(const BinaryBitmap& image, int maxSymbols,
+									 std::vector<CornerQuad>& unread) const override;
+
+private:
+	std::vector<Result> read(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
+							 const std::vector<CornerQuad>& taken, BullseyeRows rows) const;
 };
 
 } // namespace Symbra::Aztec
