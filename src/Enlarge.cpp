@@ -1,8 +1,9 @@
 #include "Enlarge.h"
 
+#include "Vector8.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace Symbra {
@@ -16,26 +17,12 @@ inline uint8_t Midway(int a, int b, int c, int d)
 	return static_cast<uint8_t>(std::clamp((9 * (b + c) - a - d + 8) >> 4, 0, 255));
 }
 
-// Eight samples side by side, for the columns of eight pixels at once.
-using U8x8 = uint8_t __attribute__((vector_size(8)));
-using I16x8 = int16_t __attribute__((vector_size(16)));
-
-I16x8 Load8(const uint8_t* p)
-{
-	U8x8 v;
-	std::memcpy(&v, p, 8);
-	return __builtin_convertvector(v, I16x8);
-}
-
 // Midway() on eight columns: the sums stay within -510 .. 4590, exact in 16 bits.
 void Midway8(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, uint8_t* out)
 {
-	I16x8 v = (9 * (Load8(b) + Load8(c)) - Load8(a) - Load8(d) + 8) >> 4;
-	v &= ~(v >> 15); // below 0: 0
-	const I16x8 high = v > 255;
-	v = (v & ~high) | (255 & high); // above 255: 255
-	const U8x8 r = __builtin_convertvector(v, U8x8);
-	std::memcpy(out, &r, 8);
+	auto load = [](const uint8_t* p) { return reinterpret_cast<I16x8>(Load8(p)); };
+	const I16x8 v = (9 * (load(b) + load(c)) - load(a) - load(d) + 8) >> 4;
+	Store8(out, reinterpret_cast<U16x8>(ClampToByte(v)));
 }
 
 // Doubles the `n` samples of `padded` (which holds them from index 1 on, its first sample repeated once

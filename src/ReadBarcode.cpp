@@ -37,6 +37,8 @@ namespace {
 // The largest image (in pixels) that is enlarged for a last attempt at small matrix symbols.
 constexpr int64_t ENLARGE_MAX_PIXELS = 1 << 20;
 
+bool IsLinear(BarcodeFormat f) { return BarcodeFormats(BarcodeFormat::LinearCodes).testFlag(f); }
+
 CornerQuad ClampedTo(const CornerQuad& q, int width, int height)
 {
 	CornerQuad res = q;
@@ -73,8 +75,7 @@ bool Near(const Result& e, const Result& r, int divisor)
 // and two different symbols may be stacked closer than the margin.
 bool RepeatsLinear(const Result& e, const Result& r, bool earlierPass)
 {
-	auto isLinear = [](BarcodeFormat f) { return BarcodeFormats(BarcodeFormat::LinearCodes).testFlag(f); };
-	if (!isLinear(e.format()) || !isLinear(r.format())) return false;
+	if (!IsLinear(e.format()) || !IsLinear(r.format())) return false;
 	const bool sameContent = e.format() == r.format() && e.bytes() == r.bytes();
 	if (!sameContent && !earlierPass) return false;
 	return Near(e, r, sameContent ? 8 : 32);
@@ -101,13 +102,12 @@ bool SameSymbolAddOnVariant(const Result& e, const Result& r)
 // along an rMQR Code's edge, say, passes for a DX film edge clock track).
 void DropLinearInsideMatrix(std::vector<Result>& res)
 {
-	auto isLinear = [](BarcodeFormat f) { return BarcodeFormats(BarcodeFormat::LinearCodes).testFlag(f); };
 	std::vector<CornerQuad> matrix;
 	for (const auto& r : res)
-		if (r.isValid() && !isLinear(r.format())) matrix.push_back(r.position());
+		if (r.isValid() && !IsLinear(r.format())) matrix.push_back(r.position());
 	if (matrix.empty()) return;
 	std::erase_if(res, [&](const Result& r) {
-		if (!isLinear(r.format())) return false;
+		if (!IsLinear(r.format())) return false;
 		PointF middle;
 		for (const auto& p : r.position()) middle += PointF(p) / 4;
 		return InTakenPlace(matrix, middle);

@@ -1,6 +1,7 @@
 #include "UnsharpMask.h"
 
 #include "BitMatrix.h"
+#include "Vector8.h"
 
 #include <algorithm>
 #include <array>
@@ -31,24 +32,6 @@ const std::array<uint16_t, TAPS>& Weights()
 		return w;
 	}();
 	return weights;
-}
-
-// Eight samples side by side, for the blur and the mask on eight pixels at once.
-using U8x8 = uint8_t __attribute__((vector_size(8)));
-using U16x8 = uint16_t __attribute__((vector_size(16)));
-using I16x8 = int16_t __attribute__((vector_size(16)));
-
-U16x8 Load8(const uint8_t* p)
-{
-	U8x8 v;
-	std::memcpy(&v, p, 8);
-	return __builtin_convertvector(v, U16x8);
-}
-
-void Store8(uint8_t* p, U16x8 v)
-{
-	const U8x8 b = __builtin_convertvector(v, U8x8);
-	std::memcpy(p, &b, 8);
 }
 
 } // namespace
@@ -105,11 +88,8 @@ LumImage UnsharpMasked(const ImageView& lum)
 			for (; x + 8 <= width; x += 8) {
 				const I16x8 in = reinterpret_cast<I16x8>(Load8(src + x));
 				const I16x8 d = 3 * (in - reinterpret_cast<I16x8>(Load8(blur.data() + x)));
-				I16x8 v = in + ((d - (d >> 15)) >> 1); // d / 2, rounded toward zero
-				v &= ~(v >> 15);                       // below 0: 0
-				const I16x8 high = v > 255;
-				v = (v & ~high) | (255 & high); // above 255: 255
-				Store8(dst + x, reinterpret_cast<U16x8>(v));
+				const I16x8 v = in + ((d - (d >> 15)) >> 1); // d / 2, rounded toward zero
+				Store8(dst + x, reinterpret_cast<U16x8>(ClampToByte(v)));
 			}
 		}
 		for (; x < width; ++x) {

@@ -31,7 +31,7 @@ public:
 	int mark = 0;
 	/// Places of symbols found before (or null): an edge that runs into one belongs to that symbol (the bars of
 	/// a linear symbol, say), and its trace stops there.
-	const std::vector<Quadrilateral<PointT<int>>>* taken = nullptr;
+	const std::vector<CornerQuad>* taken = nullptr;
 
 	using BitMatrixCursorF::BitMatrixCursor;
 

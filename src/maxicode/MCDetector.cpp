@@ -9,12 +9,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
 
 namespace Symbra::MaxiCode {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+constexpr double PI = std::numbers::pi;
 
 // Radii of the bullseye's six ring edges (white centre to the outside of the third black ring), in module
 // widths.
@@ -127,20 +128,20 @@ std::optional<Ellipse> FitRingsFrom(const Grey& grey, PointF centre, double diam
 	for (double r : RING_EDGES) ringSum += r;
 
 	std::array<PointF, DIRECTIONS> dirs;
+	for (int k = 0; k < DIRECTIONS; ++k) {
+		const double a = k * PI / DIRECTIONS;
+		dirs[k] = {std::cos(a), std::sin(a)};
+	}
 	std::array<double, DIRECTIONS> scale = {};
 	std::array<bool, DIRECTIONS> good = {};
 	std::array<double, DIRECTIONS> lastScale = {};
 	std::array<bool, DIRECTIONS> lastGood = {};
-	PointF lastCentre = centre;
-	bool measured = false;
 	for (int round = 0; round < 3; ++round) {
 		// The centre moves to the middle of the chords, each of which gives an offset along its direction.
 		double sxx = 0, sxy = 0, syy = 0, bx = 0, by = 0;
 		int n = 0;
 		for (int k = 0; k < DIRECTIONS; ++k) {
-			const double a = k * PI / DIRECTIONS;
-			const PointF e(std::cos(a), std::sin(a));
-			dirs[k] = e;
+			const PointF e = dirs[k];
 			std::array<double, 6> fwd, bwd;
 			good[k] = RingEdges(grey, centre, e, maxDist, fwd) && RingEdges(grey, centre, -e, maxDist, bwd) &&
 					  std::abs(fwd[5] - bwd[5]) < 0.15 * (fwd[5] + bwd[5]);
@@ -157,16 +158,15 @@ std::optional<Ellipse> FitRingsFrom(const Grey& grey, PointF centre, double diam
 			++n;
 		}
 		const double det = sxx * syy - sxy * sxy;
-		if (n < (measured ? DIRECTIONS / 2 : DIRECTIONS / 2 + 1) || std::abs(det) < 1e-9) {
+		if (n < (round > 0 ? DIRECTIONS / 2 : DIRECTIONS / 2 + 1) || std::abs(det) < 1e-9) {
 			// A centre moved off the white disc: the measurements from the one before stand.
-			if (!measured) return {};
-			centre = lastCentre, scale = lastScale, good = lastGood;
+			if (round == 0) return {};
+			scale = lastScale, good = lastGood;
 			break;
 		}
 		const PointF shift((syy * bx - sxy * by) / det, (sxx * by - sxy * bx) / det);
-		measured = true;
-		lastCentre = centre + shift, lastScale = scale, lastGood = good;
-		centre = lastCentre;
+		lastScale = scale, lastGood = good;
+		centre += shift;
 		if (length(shift) < 0.3) break;
 	}
 

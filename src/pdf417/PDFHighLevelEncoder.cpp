@@ -277,13 +277,14 @@ std::vector<int> HighLevelEncoder::EncodeHighLevel(const std::wstring& msg, Comp
 		compaction = Compaction::Byte;
 
 	const int len = static_cast<int>(msg.size());
-	const TextSet isText(encoding);
 	switch (compaction) {
-	case Compaction::Text:
+	case Compaction::Text: {
+		const TextSet isText(encoding);
 		for (wchar_t c : msg)
 			if (!isText(c)) throw std::invalid_argument("Text compaction can only encode HT, LF, CR and ASCII 32..126");
 		EncodeText(msg, 0, len, SubMode::Alpha, out);
 		return out;
+	}
 	case Compaction::Byte:
 		EncodeBinary(TextEncoder::FromUnicode(msg, encoding), Mode::Byte, out);
 		return out;
@@ -297,6 +298,7 @@ std::vector<int> HighLevelEncoder::EncodeHighLevel(const std::wstring& msg, Comp
 		break;
 	}
 
+	const TextSet isText(encoding);
 	Mode mode = Mode::Text;
 	SubMode submode = SubMode::Alpha;
 	int p = 0;

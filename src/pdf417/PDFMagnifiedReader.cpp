@@ -38,7 +38,6 @@ constexpr int MAX_BAR = 30;
 constexpr int MAX_DRIFT = 3;
 // Candidate areas handed to the decoder, at most.
 constexpr int MAX_REGIONS = 6;
-// Magnifications tried in turn on an area.
 // The magnified copy is refused beyond this many pixels.
 constexpr long long MAX_MAGNIFIED_AREA = 16LL << 20;
 
@@ -204,25 +203,21 @@ std::vector<Result> DecodeMagnified(const BinaryBitmap& image, const ReaderOptio
 			 std::min(lum.height(), r.bottom + marginY), r.rows};
 		if (r.right - r.left < 2 * MAX_BAR || barHeight < ROW_STEP * MIN_STRIPE_ROWS) continue;
 		if (static_cast<long long>(r.right - r.left) * (r.bottom - r.top) * 4 > MAX_MAGNIFIED_AREA) continue;
-		bool done = false;
-		for (const auto& res : results) done = done || Inside(Centre(res.position()), r);
-		if (done) continue;
+		if (std::any_of(results.begin(), results.end(),
+						[&r](const Result& res) { return Inside(Centre(res.position()), r); }))
+			continue;
 
 		// Twice the size resolves the symbols of this size seen so far. The cubic interpolation's slight
 		// overshoot deepens the blurred thin bars and spaces, which the binarizer's block thresholds lose.
-		{
-			const int factor = 2;
-			const LumImage big = Enlarged(ImageView(lum.data(r.left, r.top), r.right - r.left, r.bottom - r.top,
-													ImageFormat::Lum, lum.rowStride(), lum.pixelStride()));
-			const auto bitmap = CreateBitmap(opts.binarizerKind(), big);
-			if (!bitmap) continue;
-			auto found = DecodeAllIn(*bitmap, opts);
-			for (auto& res : found) {
-				CornerQuad q = res.position();
-				for (auto& p : q) p = {r.left + p.x / factor, r.top + p.y / factor};
-				res.setCorners(q);
-				results.push_back(std::move(res));
-			}
+		const LumImage big = Enlarged(ImageView(lum.data(r.left, r.top), r.right - r.left, r.bottom - r.top,
+												ImageFormat::Lum, lum.rowStride(), lum.pixelStride()));
+		const auto bitmap = CreateBitmap(opts.binarizerKind(), big);
+		if (!bitmap) continue;
+		for (auto& res : DecodeAllIn(*bitmap, opts)) {
+			CornerQuad q = res.position();
+			for (auto& p : q) p = {r.left + p.x / 2, r.top + p.y / 2};
+			res.setCorners(q);
+			results.push_back(std::move(res));
 		}
 	}
 	return results;

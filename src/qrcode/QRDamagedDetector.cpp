@@ -75,7 +75,8 @@ std::vector<InferredSet> InferFinderPatternSets(const BitMatrix& image, const Co
 	// The sides of both finder squares tell whether the pair shares a side of the symbol or a diagonal of it.
 	const double angleA = SideAngle(image, a, d), angleB = SideAngle(image, b, d);
 	double angle = angleA < 0 ? angleB : angleB < 0 ? angleA : (angleA + angleB) / 2;
-	const bool neighbours = angle < 0 || angle < 30;
+	// An angle not measured (-1) tries both.
+	const bool neighbours = angle < 30;
 	const bool opposite = angle < 0 || angle > 15;
 	const int extent = (a.extent + b.extent) / 2;
 	const PointF perp = {-d.y, d.x};

@@ -11,7 +11,6 @@
 #include "qrcode/QRBitMatrixParser.h"
 #include "qrcode/QRCodecMode.h"
 #include "qrcode/QRDataBlock.h"
-#include "qrcode/QRErasureDecoder.h"
 #include "qrcode/QRFormatInformation.h"
 #include "qrcode/QRVersion.h"
 

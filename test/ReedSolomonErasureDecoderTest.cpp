@@ -1,7 +1,8 @@
-// Errors-and-erasures Reed-Solomon decoding of QR Code blocks: what it corrects and where it must give up.
+// Errors-and-erasures Reed-Solomon decoding (the QR Code reader uses it for blocks under a bright spot): what it
+// corrects and where it must give up.
 
-#include "qrcode/QRErasureDecoder.h"
 #include "GenericGF.h"
+#include "ReedSolomonDecoder.h"
 #include "ReedSolomonEncoder.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <vector>
 
 using namespace Symbra;
-using namespace Symbra::QRCode;
 
 namespace {
 
