@@ -41,6 +41,7 @@ struct Pair {
 	int leftPixel = 0, rightPixel = 0;
 	int row = -1;
 	int seenCount = 1;
+	bool reversedRow = false; ///< seen on a row read from its far end
 
 	Pair() = default;
 	Pair(DataCharacter outer, DataCharacter inner, int finder, int leftPixel, int rightPixel, int row = -1)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <vector>
 
 namespace Symbra::OneD {
@@ -230,7 +231,19 @@ Result DataBarExpandedReader::decodePattern(int rowNumber, PatternView& next,
 		rowPairs.push_back(p);
 		pair = p;
 	}
-	for (const auto& p : rowPairs) AddPair(st, p);
+	// Pairs of both reading directions of the row (the rows of a stacked symbol alternate) are kept with the
+	// pixels of the row read forward, so that a symbol is placed alike whichever direction completes it.
+	const int rowPixels = std::accumulate(next.rowFirst, next.rowEnd, 0);
+	auto flip = [rowPixels](Pair& p) {
+		const int left = p.leftPixel;
+		p.leftPixel = rowPixels - 1 - p.rightPixel;
+		p.rightPixel = rowPixels - 1 - left;
+	};
+	for (auto& p : rowPairs) {
+		p.reversedRow = st.reversed;
+		if (st.reversed) flip(p);
+		AddPair(st, p);
+	}
 
 	std::vector<Pair> stack;
 	auto a1 = st.pairsByFinder.find(1);
@@ -257,8 +270,19 @@ Result DataBarExpandedReader::decodePattern(int rowNumber, PatternView& next,
 	for (const auto& p : stack) RemovePair(st, p);
 
 	DecoderResult dr(Content(ByteArray(text), {'e', '1', 0, AiKind::GS1}));
-	dr.lineCount = EstimateLineCount(stack.front(), stack.back());
-	return Result(std::move(dr), EstimatePosition(stack.front(), stack.back()), BarcodeFormat::DataBarExpanded);
+	// The place, estimated in the reading direction of the first pair (which is that of the symbol), then given in
+	// the pixels of the row as the caller reads it.
+	Pair first = stack.front(), last = stack.back();
+	const bool frameReversed = first.reversedRow;
+	if (frameReversed) {
+		flip(first);
+		flip(last);
+	}
+	dr.lineCount = EstimateLineCount(first, last);
+	auto position = EstimatePosition(first, last);
+	if (frameReversed != st.reversed)
+		for (auto& pt : position) pt.x = rowPixels - 1 - pt.x;
+	return Result(std::move(dr), position, BarcodeFormat::DataBarExpanded);
 }
 
 } // namespace Symbra::OneD

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace Symbra::OneD {
@@ -227,30 +228,71 @@ bool QuietZonesHoldAround(const Lines& src, const Result& res, const CornerQuad&
 	return true;
 }
 
+// A scan of parallel lines by the row readers. Lines are read from the middle outwards, every rowStep-th one,
+// and right after a fresh find the lines next to it (they do not count toward the line limit). Searching hard,
+// a set of fewer than 2 * divisor lines is read completely, in two rounds: every second line first (with the
+// lines next to each find), the others in the second round, which the caller runs only where the first one left
+// something to find. An image whose symbols read on the first round pays for half of its lines.
 template<typename Lines>
-Results ScanLines(const RowReaders& readers, const Lines& src, bool tryHarder, bool isPure, int maxSymbols,
-				  int minLineCount, bool returnErrors, int divisorOverride = 0)
-{
+class LineScan {
+	const RowReaders& readers;
+	const Lines& src;
+	const bool tryHarder, isPure, returnErrors;
+	const int maxSymbols;
+	int minLineCount;
+	int rowStep;
+	bool rounds2;
+	bool full = false; // maxSymbols complete
 	Results res;
-	std::vector<std::unique_ptr<RowReader::DecodingState>> decodingState(readers.size());
+	std::vector<std::unique_ptr<RowReader::DecodingState>> decodingState;
+	std::vector<bool> lineRead; // with two rounds: the lines read so far
+	RunRow bars, neighbour;
 
+public:
+	LineScan(const RowReaders& readers, const Lines& src, bool tryHarder, bool isPure, int maxSymbols, int minLineCount,
+			 bool returnErrors, int divisorOverride = 0)
+		: readers(readers)
+		, src(src)
+		, tryHarder(tryHarder)
+		, isPure(isPure)
+		, returnErrors(returnErrors)
+		, maxSymbols(maxSymbols)
+		, decodingState(readers.size())
+	{
+		const int height = src.lines();
+		const int divisor = divisorOverride        ? divisorOverride
+							: tryHarder && !isPure ? (maxSymbols == 1 ? 256 : 512)
+												   : 32;
+		rounds2 = tryHarder && !isPure && !divisorOverride && height >= 64 && height / divisor < 2;
+		rowStep = rounds2 ? 2 : std::max(1, height / divisor);
+		if (rounds2) lineRead.resize(height);
+		this->minLineCount = isPure ? 1 : std::min(height, minLineCount);
+		bars.reserve(128);
+	}
+
+	int complete() const
+	{
+		return static_cast<int>(
+			std::count_if(res.begin(), res.end(), [&](const Result& r) { return r.lineCount() >= minLineCount; }));
+	}
+	bool hasIncomplete() const { return complete() < static_cast<int>(res.size()); }
+	// Whether a second round is left to read.
+	bool hasSecondRound() const { return rounds2 && !full; }
+
+	void scan(int round);
+	Results finish();
+};
+
+template<typename Lines>
+void LineScan<Lines>::scan(int round)
+{
+	if (full || (round == 1 && !rounds2)) return;
 	const int height = src.lines();
 	const bool rotate = src.rotated();
-
-	const int divisor = divisorOverride ? divisorOverride : tryHarder && !isPure ? (maxSymbols == 1 ? 256 : 512) : 32;
-	const int rowStep = std::max(1, height / divisor);
 	const int maxLines = tryHarder ? height : 15;
-	minLineCount = isPure ? 1 : std::min(height, minLineCount);
-
 	std::vector<int> checkRows;
-	RunRow bars, neighbour;
-	bars.reserve(128);
 
-	auto countComplete = [&] {
-		return std::count_if(res.begin(), res.end(), [&](const Result& r) { return r.lineCount() >= minLineCount; });
-	};
-
-	const int middle = height / 2;
+	const int middle = height / 2 + round;
 	for (int i = 0; i < maxLines; ++i) {
 		// Rows from the middle outwards: middle, one step above, one step below, two above, ...
 		const int steps = (i + 1) / 2;
@@ -265,6 +307,11 @@ Results ScanLines(const RowReaders& readers, const Lines& src, bool tryHarder, b
 			checkRows.pop_back();
 			if (rowNumber < 0 || rowNumber >= height) continue;
 		}
+		// A line is read once: a second reading would count its finds twice.
+		if (rounds2) {
+			if (lineRead[rowNumber]) continue;
+			lineRead[rowNumber] = true;
+		}
 
 		if (!src.getRow(rowNumber, bars)) continue;
 
@@ -278,6 +325,7 @@ Results ScanLines(const RowReaders& readers, const Lines& src, bool tryHarder, b
 				const bool checkNeighbours = readers[r].checkNeighbourQuietZones && !isPure;
 				PatternView next(bars);
 				do {
+					if (decodingState[r]) decodingState[r]->reversed = upsideDown;
 					Result result = readers[r].reader->decodePattern(rowNumber, next, decodingState[r]);
 					if (result.isValid() || (returnErrors && result.error())) {
 						IncrementLineCount(result);
@@ -299,7 +347,10 @@ Results ScanLines(const RowReaders& readers, const Lines& src, bool tryHarder, b
 							}
 						}
 
-						if (maxSymbols && countComplete() == maxSymbols) goto out;
+						if (maxSymbols && complete() == maxSymbols) {
+							full = true;
+							return;
+						}
 					}
 					// Without trying harder each reader looks at a row once per direction; otherwise
 					// it goes on behind the start of what it looked at last.
@@ -312,8 +363,11 @@ Results ScanLines(const RowReaders& readers, const Lines& src, bool tryHarder, b
 			}
 		}
 	}
+}
 
-out:
+template<typename Lines>
+Results LineScan<Lines>::finish()
+{
 	std::erase_if(res, [&](const Result& r) { return r.lineCount() < minLineCount; });
 
 	// Of two overlapping symbols keep the one seen on more rows.
@@ -328,13 +382,45 @@ out:
 		for (auto& p : points) p = src.afterScan(p);
 		r.setCorners(points);
 	}
-	return res;
+	return std::move(res);
 }
 
-Results ScanRows(const RowReaders& readers, const BinaryBitmap& image, bool tryHarder, bool rotate, bool isPure,
-				 int maxSymbols, int minLineCount, bool returnErrors)
+// One scan of `src`, the second round (if any) only where the first left no complete symbol or an incomplete one.
+template<typename Lines>
+Results ScanLines(const RowReaders& readers, const Lines& src, bool tryHarder, bool isPure, int maxSymbols,
+				  int minLineCount, bool returnErrors, int divisorOverride = 0)
 {
-	return ScanLines(readers, BinarizedRows{image, rotate}, tryHarder, isPure, maxSymbols, minLineCount, returnErrors);
+	LineScan<Lines> scan(readers, src, tryHarder, isPure, maxSymbols, minLineCount, returnErrors, divisorOverride);
+	scan.scan(0);
+	if (scan.complete() == 0 || scan.hasIncomplete()) scan.scan(1);
+	return scan.finish();
+}
+
+// The rows and (when scanning rotated) the columns of the bitmap: the first round of both, then the second round
+// of each where it left an incomplete symbol, or of both where neither completed one.
+Results ScanBitmap(const RowReaders& readers, const BinaryBitmap& image, const ReaderOptions& opts, int maxSymbols)
+{
+	const bool hard = opts.searchHard(), pure = opts.pureSymbol(), keep = opts.keepInvalid();
+	const int lines = opts.requiredLineCount();
+	const BinarizedRows rowLines{image, false}, columnLines{image, true};
+	LineScan<BinarizedRows> rows(readers, rowLines, hard, pure, maxSymbols, lines, keep);
+	rows.scan(0);
+	std::optional<LineScan<BinarizedRows>> columns;
+	if (opts.scanRotated() && (!maxSymbols || rows.complete() < maxSymbols)) {
+		columns.emplace(readers, columnLines, hard, pure, maxSymbols ? maxSymbols - rows.complete() : 0, lines, keep);
+		columns->scan(0);
+	}
+	const bool none = rows.complete() == 0 && (!columns || columns->complete() == 0);
+	if (none || rows.hasIncomplete()) rows.scan(1);
+	if (columns && (none || columns->hasIncomplete())) columns->scan(1);
+
+	Results res = rows.finish();
+	if (columns) {
+		Results more = columns->finish();
+		res.insert(res.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+	}
+	if (maxSymbols && static_cast<int>(res.size()) > maxSymbols) res.erase(res.begin() + maxSymbols, res.end());
+	return res;
 }
 
 } // namespace
@@ -368,25 +454,13 @@ Results Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols) const
 
 Result Reader::decode(const BinaryBitmap& image) const
 {
-	auto result = ScanRows(_readers, image, _opts.searchHard(), false, _opts.pureSymbol(), 1, _opts.requiredLineCount(),
-						   _opts.keepInvalid());
-	if (result.empty() && _opts.scanRotated())
-		result = ScanRows(_readers, image, _opts.searchHard(), true, _opts.pureSymbol(), 1, _opts.requiredLineCount(),
-						  _opts.keepInvalid());
+	auto result = ScanBitmap(_readers, image, _opts, 1);
 	return result.empty() ? Result() : std::move(result.front());
 }
 
 std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) const
 {
-	auto resH = ScanRows(_readers, image, _opts.searchHard(), false, _opts.pureSymbol(), maxSymbols,
-						 _opts.requiredLineCount(), _opts.keepInvalid());
-	if ((!maxSymbols || static_cast<int>(resH.size()) < maxSymbols) && _opts.scanRotated()) {
-		auto resV = ScanRows(_readers, image, _opts.searchHard(), true, _opts.pureSymbol(),
-							 maxSymbols ? maxSymbols - static_cast<int>(resH.size()) : 0, _opts.requiredLineCount(),
-							 _opts.keepInvalid());
-		resH.insert(resH.end(), std::make_move_iterator(resV.begin()), std::make_move_iterator(resV.end()));
-	}
-	return resH;
+	return ScanBitmap(_readers, image, _opts, maxSymbols);
 }
 
 } // namespace Symbra::OneD

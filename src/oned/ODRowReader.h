@@ -32,6 +32,9 @@ public:
 	/// The linear reader creates one empty state per row reader and scan and hands it to every call.
 	struct DecodingState {
 		virtual ~DecodingState() = default;
+		/// Set by the linear reader before each call once the state exists: whether the row is read from its far
+		/// end (the reversed row), so that positions kept across calls can be held in the row's own direction.
+		bool reversed = false;
 	};
 
 	/// Looks for a symbol in `next`, which starts at a bar. On return `next` is the empty view when

@@ -235,7 +235,7 @@ TEST_F(SymbraCliTest, JsonOutput)
 	EXPECT_EQ(first.rfind("{\"file\": \"" + tmp.string() + "/odd\\\"\xEF\xBF\xBD.png\", \"ms\": ", 0), 0u) << first;
 	for (const char* part :
 		 {"\"format\": \"Code128\"", "\"text\": \"TAB\\tSEP\"", "\"bytes\": \"54414209534550\"",
-		  "\"position\": [[30, 15], [365, 15], [365, 104], [30, 104]]", "\"orientation\": 0",
+		  "\"position\": [[30, 16], [365, 16], [365, 104], [30, 104]]", "\"orientation\": 0",
 		  "\"symbologyIdentifier\": \"]C0\"", "\"ecLevel\": \"\"", "\"version\": \"\"", "\"mirrored\": false",
 		  "\"inverted\": false", "\"sequence\": {\"index\": -1, \"size\": -1, \"id\": \"\"}", "\"error\": null"})
 		EXPECT_NE(first.find(part), std::string::npos) << part << "\n" << first;
