@@ -115,6 +115,25 @@ TEST(ODReaderTest, RequiredLineCount)
 	EXPECT_EQ(res[0].lineCount(), 3);
 }
 
+TEST(ODReaderTest, TallImagesHaveEveryLineReadWhereNeeded)
+{
+	// Searching hard, the lines of a tall image are read every second one first: a symbol on lines between them
+	// is found by the second round, in the rows and in the columns, and no line counts twice.
+	for (int top : {101, 100}) {
+		auto one = TestImage::Symbol(SYMBOL, 200, top, 1);
+		for (const auto& img : {one, one.rotated90()}) {
+			auto res = Scan(img, ReaderOptions().setRequiredLineCount(1));
+			ASSERT_EQ(res.size(), 1u) << top;
+			EXPECT_EQ(res[0].lineCount(), 1);
+		}
+		auto two = TestImage::Symbol(SYMBOL, 200, top, 2);
+		auto res = Scan(two, ReaderOptions());
+		ASSERT_EQ(res.size(), 1u) << top;
+		EXPECT_EQ(res[0].lineCount(), 2);
+		EXPECT_TRUE(Scan(two, ReaderOptions().setRequiredLineCount(3)).empty());
+	}
+}
+
 TEST(ODReaderTest, UpsideDownAndRotated)
 {
 	auto img = TestImage::Symbol(SYMBOL, 30);
