@@ -299,7 +299,7 @@ DecoderResult DecodeBitStream(ByteArray&& bytes, const Version& version, ErrorCo
 
 namespace {
 
-DecoderResult DecodeMatrix(const BitMatrix& bits, const BitMatrix* unreliable)
+DecoderResult DecodeMatrix(const BitMatrix& bits, const BitMatrix* unreliable, bool wholeContent)
 {
 	if (!Version::HasValidSize(bits)) return DecoderError(Error::Format, LINE_INVALID_SIZE, "Invalid symbol size");
 
@@ -377,6 +377,8 @@ DecoderResult DecodeMatrix(const BitMatrix& bits, const BitMatrix* unreliable)
 			for (int i = 0; i < numDataCodewords; ++i) resultBytes.push_back(static_cast<uint8_t>(codewordsInts[i]));
 		} else {
 			checksumError = DecoderError(Error::Checksum, LINE_CHECKSUM);
+			// A grid sampled off a symbol gets here with its first block: the others need not be corrected.
+			if (!wholeContent) return checksumError;
 			resultBytes.insert(resultBytes.end(), blockCodewords.begin(), blockCodewords.begin() + numDataCodewords);
 		}
 	}
@@ -390,8 +392,16 @@ DecoderResult DecodeMatrix(const BitMatrix& bits, const BitMatrix* unreliable)
 
 } // namespace
 
-DecoderResult Decode(const BitMatrix& bits) { return DecodeMatrix(bits, nullptr); }
+DecoderResult Decode(const BitMatrix& bits) { return DecodeMatrix(bits, nullptr, true); }
 
-DecoderResult Decode(const BitMatrix& bits, const BitMatrix& unreliable) { return DecodeMatrix(bits, &unreliable); }
+DecoderResult Decode(const BitMatrix& bits, const BitMatrix& unreliable)
+{
+	return DecodeMatrix(bits, &unreliable, true);
+}
+
+DecoderResult DecodeCorrected(const BitMatrix& bits, const BitMatrix* unreliable)
+{
+	return DecodeMatrix(bits, unreliable, false);
+}
 
 } // namespace Symbra::QRCode

@@ -22,6 +22,11 @@ SB_EXPORT DecoderResult Decode(const BitMatrix& bits);
 /// bright spot): a block that does not decode as read is corrected with the codewords holding them as erasures.
 DecoderResult Decode(const BitMatrix& bits, const BitMatrix& unreliable);
 
+/// As Decode(bits) (with `unreliable` as in Decode(bits, unreliable) where not null), for a caller that drops
+/// symbols with errors: gives up at the first block that does not correct, with the checksum error and without
+/// the rest of the content.
+DecoderResult DecodeCorrected(const BitMatrix& bits, const BitMatrix* unreliable = nullptr);
+
 /// Parses the data codewords (after error correction) of a symbol of `version` into its content. Fills
 /// content, ecLevelName, symbolVersion, sequence and error of the result.
 DecoderResult DecodeBitStream(ByteArray&& bytes, const Version& version, ErrorCorrectionLevel ecLevel);

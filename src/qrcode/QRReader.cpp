@@ -72,6 +72,13 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 	const BitMatrix* bits = image.getBitMatrix();
 	if (!bits) return {};
 
+	// Symbols with errors are dropped unless kept: their decoding stops at the first block that does not correct.
+	const bool keepInvalid = _opts.keepInvalid();
+	auto decodeGrid = [keepInvalid](const BitMatrix& grid, const BitMatrix* unreliable = nullptr) {
+		if (keepInvalid) return unreliable ? Decode(grid, *unreliable) : Decode(grid);
+		return DecodeCorrected(grid, unreliable);
+	};
+
 	auto patterns = FindFinderPatterns(*bits, _opts.searchHard(), taken);
 	FinderPatterns used;
 	std::vector<Result> res;
@@ -111,7 +118,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 			if (!grid) continue;
 			auto d = SampleGrid(*bits, grid->dimension, grid->dimension, grid->rois);
 			if (!d.isValid()) continue;
-			auto r = Decode(d.bits());
+			auto r = decodeGrid(d.bits());
 			if (r.error && searchHard && failed.size() < MAX_GREY_RETRIES &&
 				(FitsTiming(d.bits()) || ReadFormatInformation(d.bits()).isUsable()))
 				fail(set, std::move(*grid), d);
@@ -139,7 +146,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 						if (!grid) continue;
 						auto d = SampleGrid(*bits, grid->dimension, grid->dimension, grid->rois);
 						if (!d.isValid()) continue;
-						auto r = Decode(d.bits());
+						auto r = decodeGrid(d.bits());
 						if (r.error) {
 							// Where the format information reads or the timing patterns mostly fit, this may be a
 							// symbol whose inferred corner is off: move it to where the grid fits best.
@@ -153,7 +160,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 							if (!grid2) continue;
 							auto d2 = SampleGrid(*bits, grid2->dimension, grid2->dimension, grid2->rois);
 							if (!d2.isValid()) continue;
-							r = Decode(d2.bits());
+							r = decodeGrid(d2.bits());
 							if (r.error) {
 								if (failed.size() < 2 * MAX_GREY_RETRIES) fail(better.set, std::move(*grid2), d2);
 								continue;
@@ -180,7 +187,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 				BitMatrix unreliable;
 				auto grey = SampleGreyGrid(image.luminance(), grid, radius, image.inverted(), &unreliable);
 				if (grey.empty()) break;
-				auto r = Decode(grey, unreliable);
+				auto r = decodeGrid(grey, &unreliable);
 				if (r.error) continue;
 				auto d = SampleGrid(*bits, grid.dimension, grid.dimension, grid.rois);
 				if (!d.isValid()) break;
@@ -202,11 +209,11 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 		for (const auto& fp : patterns) {
 			if (isUsed(fp)) continue;
 			auto d = sample(*bits, fp);
-			DecoderResult r = d.isValid() ? Decode(d.bits()) : DecoderResult(Error(Error::Format));
+			DecoderResult r = d.isValid() ? decodeGrid(d.bits()) : DecoderResult(Error(Error::Format));
 			if (r.error) {
 				// A second, costlier geometry only where the first grid did not decode.
 				if (auto d2 = sampleAgain(*bits, fp); d2.isValid()) {
-					auto r2 = Decode(d2.bits());
+					auto r2 = decodeGrid(d2.bits());
 					if (!r2.error || !d.isValid()) {
 						d = std::move(d2);
 						r = std::move(r2);

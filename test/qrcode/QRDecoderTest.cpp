@@ -311,6 +311,14 @@ TEST(QRDecoderTest, ErrorCorrection)
 	EXPECT_EQ(Bytes(r), "01234567"); // the damage is in the padding
 	EXPECT_EQ(r.symbolVersion, 1);
 	EXPECT_FALSE(r.isValid());
+
+	// A caller that drops such symbols gets the same error without the content; a repairable one decodes alike.
+	auto dropped = DecodeCorrected(six);
+	EXPECT_EQ(dropped.error.kind(), Error::Checksum);
+	EXPECT_FALSE(dropped.isValid());
+	auto repaired = DecodeCorrected(five);
+	EXPECT_EQ(ToString(repaired.error), "");
+	EXPECT_EQ(Bytes(repaired), "01234567");
 }
 
 TEST(QRDecoderTest, MalformedSymbols)
