@@ -719,6 +719,10 @@ SAMPLES = [
     ("Code128", "defocus", 6), ("EAN-13", "glare", 3),
 ]
 SAMPLE_SEED = 20270103
+# Scenes of evaluation folders that showed a fault, kept with their seed: (seed, format, variant, image number).
+# qrcode_062_motion (seed 6) was once read with a wrong text: erasures that left a single check codeword let
+# the Reed-Solomon decoder fit a reading beyond repair to another codeword.
+FAULT_SAMPLES = [(6, "QRCode", "motion", 62)]
 
 
 def symbra_results(symbra, paths):
@@ -739,6 +743,9 @@ def samples(out, symbra, n_jobs):
         for fmt, variant, n in SAMPLES:
             os.makedirs(os.path.join(tmp_out, fmt), exist_ok=True)
             jobs.append((SAMPLE_SEED, fmt, n, variant, tmp_out, False))
+        for seed, fmt, variant, n in FAULT_SAMPLES:
+            os.makedirs(os.path.join(tmp_out, fmt), exist_ok=True)
+            jobs.append((seed, fmt, n, variant, tmp_out, False))
         entries = run_jobs(jobs, n_jobs)
         for f in os.listdir(out):
             if f.endswith(".jpg"):

@@ -357,11 +357,13 @@ DecoderResult DecodeMatrix(const BitMatrix& bits, const BitMatrix* unreliable, b
 		bool valid = ReedSolomonDecode(GenericGF::QRCodeField256(), codewordsInts, numECCodewords);
 		if (!valid && !detectionOnly && !flippedBlocks.empty() &&
 			flippedBlocks[b].blockCodewords.size() == blockCodewords.size()) {
-			// Erase the codewords with the most unreliable modules, keeping a reserve of check codewords.
+			// Erase the codewords with the most unreliable modules, keeping a reserve of check codewords: with one
+			// left, a reading beyond repair is fitted to some codeword about once in 256 blocks tried; with three,
+			// about once in a thousand.
 			const ByteArray& other = flippedBlocks[b].blockCodewords;
 			erasures.clear();
 			for (int bitsAffected = 8; bitsAffected >= 1; --bitsAffected)
-				for (size_t i = 0; i < blockCodewords.size() && static_cast<int>(erasures.size()) < numECCodewords - 1;
+				for (size_t i = 0; i < blockCodewords.size() && static_cast<int>(erasures.size()) < numECCodewords - 3;
 					 ++i)
 					if (std::popcount(static_cast<unsigned>(blockCodewords[i] ^ other[i])) == bitsAffected)
 						erasures.push_back(static_cast<int>(i));
