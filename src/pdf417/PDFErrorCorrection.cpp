@@ -3,6 +3,7 @@
 #include "pdf417/PDFModulusGF.h"
 #include "pdf417/PDFModulusPoly.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -124,6 +125,97 @@ bool CorrectCodewords(std::vector<int>& codewords, int ecCount)
 
 	// Beyond the capacity of the code the locator can still have roots (or none at all, leaving the codewords
 	// as they were); only a corrected array without syndromes is a codeword.
+	return !ComputeSyndromes(field, codewords, ecCount, syndromes);
+}
+
+bool CorrectCodewordsWithErasures(std::vector<int>& codewords, int ecCount, const std::vector<int>& erasures)
+{
+	const ModulusGF& field = PDF417_FIELD();
+	const int n = static_cast<int>(codewords.size());
+	const int R = ecCount;
+	const int f = static_cast<int>(erasures.size());
+	// Positions share a locator beyond the field's 928 powers.
+	if (R <= 2 || n <= R || n >= field.size() || f > R - 2) return false;
+	for (int c : codewords)
+		if (c < 0 || c >= field.size()) return false;
+	for (size_t i = 0; i < erasures.size(); ++i) {
+		if (erasures[i] < 0 || erasures[i] >= n) return false;
+		for (size_t j = 0; j < i; ++j)
+			if (erasures[j] == erasures[i]) return false;
+	}
+
+	// Polynomials lowest coefficient first. The codeword at index p is the coefficient of x^(n-1-p); its locator
+	// is 3^(n-1-p), and the syndromes are S_i = c(3^i), i = 1 .. R, held as S[i - 1].
+	const ModulusPoly poly(field, codewords);
+	std::vector<int> S(R);
+	bool any = false;
+	for (int i = 1; i <= R; ++i) any |= (S[i - 1] = poly.evaluateAt(field.exp(i))) != 0;
+	if (!any) return true;
+
+	auto locator = [&](int p) { return field.exp(n - 1 - p); };
+	auto evaluate = [&](const std::vector<int>& c, int x) {
+		int v = 0;
+		for (size_t j = c.size(); j-- > 0;) v = field.add(field.multiply(v, x), c[j]);
+		return v;
+	};
+
+	// Erasure locator: the product of (1 - X x) over the erased positions' locators X.
+	std::vector<int> gamma = {1};
+	for (int p : erasures) {
+		const int X = locator(p);
+		gamma.push_back(0);
+		for (size_t j = gamma.size() - 1; j > 0; --j)
+			gamma[j] = field.subtract(gamma[j], field.multiply(X, gamma[j - 1]));
+	}
+
+	// Berlekamp-Massey, started from the erasure locator: lambda ends as the locator of errors and erasures.
+	std::vector<int> lambda = gamma, B = gamma, T;
+	int L = f;
+	for (int r = f + 1; r <= R; ++r) {
+		int delta = 0;
+		for (int j = 0; j <= L && j < static_cast<int>(lambda.size()); ++j)
+			if (r - 1 - j >= 0) delta = field.add(delta, field.multiply(lambda[j], S[r - 1 - j]));
+		B.insert(B.begin(), 0); // x * B
+		if (delta == 0) continue;
+		T = lambda;
+		if (T.size() < B.size()) T.resize(B.size(), 0);
+		for (size_t j = 0; j < B.size(); ++j) T[j] = field.subtract(T[j], field.multiply(delta, B[j]));
+		if (2 * L <= r - 1 + f) {
+			L = r + f - L;
+			const int inverse = field.inverse(delta);
+			B = lambda; // the locator before this step, divided by delta
+			for (auto& b : B) b = field.multiply(b, inverse);
+		}
+		lambda.swap(T);
+	}
+	while (lambda.size() > 1 && lambda.back() == 0) lambda.pop_back();
+	const int degree = static_cast<int>(lambda.size()) - 1;
+	if (degree != L || degree == 0 || 2 * (L - f) + f > R - 2) return false;
+
+	// Chien search over the positions of the array.
+	std::vector<int> positions;
+	for (int p = 0; p < n && static_cast<int>(positions.size()) <= degree; ++p)
+		if (evaluate(lambda, field.inverse(locator(p))) == 0) positions.push_back(p);
+	if (static_cast<int>(positions.size()) != degree) return false;
+
+	// Error evaluator omega = S * lambda mod x^R; Forney: e = -omega(1/X) / lambda'(1/X), and the codeword is the
+	// reading minus e.
+	std::vector<int> omega(R, 0);
+	for (int i = 0; i < R; ++i)
+		for (int j = 0; j <= i && j < static_cast<int>(lambda.size()); ++j)
+			omega[i] = field.add(omega[i], field.multiply(lambda[j], S[i - j]));
+	std::vector<int> derivative(std::max<size_t>(1, lambda.size() - 1), 0);
+	for (size_t j = 1; j < lambda.size(); ++j)
+		derivative[j - 1] = field.multiply(static_cast<int>(j % field.size()), lambda[j]);
+	for (int p : positions) {
+		const int xInverse = field.inverse(locator(p));
+		const int d = evaluate(derivative, xInverse);
+		if (d == 0) return false;
+		const int e = field.multiply(field.subtract(0, evaluate(omega, xInverse)), field.inverse(d));
+		codewords[p] = field.subtract(codewords[p], e);
+	}
+
+	std::vector<int> syndromes;
 	return !ComputeSyndromes(field, codewords, ecCount, syndromes);
 }
 

@@ -28,7 +28,6 @@ namespace Symbra::Pdf417 {
 namespace {
 
 constexpr int CODEWORD_SKEW_SIZE = 2;
-constexpr int MAX_ERRORS = 3;
 constexpr int MAX_EC_CODEWORDS = 512;
 constexpr int MAX_AMBIGUITY_TRIES = 100;
 
@@ -462,15 +461,24 @@ DecoderResult DecodeWithErasures(std::vector<int>& codewords, int numECCodewords
 	if (codewords.empty()) return FormatError();
 
 	const int numCodewords = static_cast<int>(codewords.size());
+	// More lost codewords than either correction can handle: not worth trying.
 	if (numECCodewords < 0 || numECCodewords > MAX_EC_CODEWORDS ||
-		static_cast<int>(erasures.size()) > numECCodewords / 2 + MAX_ERRORS)
+		static_cast<int>(erasures.size()) > std::max(numECCodewords / 2 + 3, numECCodewords - 2))
 		return ChecksumError();
 
+	// The lost codewords count as errors first (which needs no trust in the places found lost), then as erasures:
+	// one check codeword each instead of two, so that a symbol with a washed-out or cut-off part still reads.
+	std::vector<int> read;
+	if (!erasures.empty()) read = codewords;
 	bool corrected = false;
 	try {
 		corrected = CorrectCodewords(codewords, numECCodewords);
 	} catch (const std::exception&) {
 		corrected = false;
+	}
+	if (!corrected && !erasures.empty()) {
+		codewords = std::move(read);
+		corrected = CorrectCodewordsWithErasures(codewords, numECCodewords, erasures);
 	}
 	if (!corrected) return ChecksumError();
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 using namespace Symbra;
 using namespace Symbra::Pdf417;
@@ -85,6 +86,56 @@ TEST(PDFErrorCorrectionTest, CorrectsUpToHalfTheCheckCodewords)
 			EXPECT_EQ(damaged, symbol.codewords) << ecLevel << " " << errors;
 		}
 	}
+}
+
+TEST(PDFErrorCorrectionTest, ErasuresCostOneCheckCodewordEach)
+{
+	// Lost codewords at known places (erasures) and errors e with 2e + f <= k - 2: two check codewords in reserve.
+	struct Case {
+		int ecLevel, erasures, errors;
+		bool corrects;
+	};
+	const Case CASES[] = {
+		{2, 6, 0, true}, {2, 4, 1, true}, {2, 7, 0, false}, {2, 3, 2, false},
+		{4, 30, 0, true}, {4, 20, 5, true}, {4, 16, 7, true}, {4, 31, 0, false}, {4, 22, 5, false},
+	};
+	for (const auto& c : CASES) {
+		SCOPED_TRACE(std::to_string(c.ecLevel) + ": " + std::to_string(c.erasures) + " erasures, " +
+					 std::to_string(c.errors) + " errors");
+		const auto symbol = MakeSymbol(TextData(), 6, c.ecLevel);
+		const int k = 2 << c.ecLevel;
+		const int n = static_cast<int>(symbol.codewords.size());
+		auto damaged = symbol.codewords;
+		std::vector<int> erasures;
+		for (int i = 0; i < c.erasures; ++i) {
+			const int p = (i * 5 + 1) % n;
+			erasures.push_back(p);
+			damaged[p] = (i * 37) % 929; // what a lost codeword reads as is unknown
+		}
+		for (int e = 0; e < c.errors; ++e) {
+			const int p = (e * 5 + 3) % n; // not among the erasures
+			damaged[p] = (damaged[p] + 200 + e) % 929;
+		}
+		if (2 * (c.errors + c.erasures) > k) { // beyond the plain correction
+			auto plain = damaged;
+			EXPECT_FALSE(CorrectCodewords(plain, k) && plain == symbol.codewords);
+		}
+		const bool corrected = CorrectCodewordsWithErasures(damaged, k, erasures);
+		EXPECT_EQ(corrected, c.corrects);
+		if (corrected) {
+			EXPECT_EQ(damaged, symbol.codewords);
+		}
+	}
+
+	// Nothing to correct; erasures out of range or repeated are refused.
+	auto clean = MakeSymbol(TextData(), 6, 2).codewords;
+	const auto original = clean;
+	EXPECT_TRUE(CorrectCodewordsWithErasures(clean, 8, {1, 2}));
+	EXPECT_EQ(clean, original);
+	clean[1] = 5;
+	EXPECT_FALSE(CorrectCodewordsWithErasures(clean, 8, {1, 1}));
+	EXPECT_FALSE(CorrectCodewordsWithErasures(clean, 8, {static_cast<int>(clean.size())}));
+	EXPECT_FALSE(CorrectCodewordsWithErasures(clean, 8, {-1}));
 }
 
 TEST(PDFErrorCorrectionTest, TooManyErrorsFail)
