@@ -30,6 +30,19 @@ bool FitsTiming(const BitMatrix& bits)
 	return errors >= 0 && errors <= 3 * (bits.width() - 16) / 4;
 }
 
+// Whether a grid that did not decode is noted as a symbol not read, for which the last attempts on a differently
+// prepared image run: timing patterns with at most 1 in 4 modules off, or fitting and a format information read
+// with at most one wrong bit. Finder-like squares in text or in the bars of a linear symbol give grids whose
+// timing patterns fit about a third of the time, and whose format information reads (with up to 3 wrong bits)
+// about half of the time.
+bool LocatedSymbol(const BitMatrix& bits)
+{
+	const int errors = TimingErrors(bits);
+	if (errors < 0) return false;
+	return errors <= (bits.width() - 16) / 2 ||
+		   (errors <= 3 * (bits.width() - 16) / 4 && ReadFormatInformation(bits).distance <= 1);
+}
+
 bool IsWanted(const ReaderOptions& opts, BarcodeFormat format)
 {
 	return opts.enabledFormats().empty() || opts.enabledFormats().testFlag(format);
@@ -96,11 +109,11 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 			FinderPatternSet set;
 			QRGrid grid;
 			CornerQuad position;
-			bool located; // the timing patterns fit: a symbol is there
+			bool located; // a symbol is there (LocatedSymbol)
 		};
 		std::vector<Failed> failed;
 		auto fail = [&failed](const FinderPatternSet& set, QRGrid&& grid, const DetectorResult& d) {
-			failed.push_back({set, std::move(grid), d.position(), FitsTiming(d.bits())});
+			failed.push_back({set, std::move(grid), d.position(), LocatedSymbol(d.bits())});
 		};
 		auto accept = [&](const FinderPatternSet& set, DecoderResult&& r, DetectorResult&& d) {
 			if (!r.content.bytes.empty() && r.error.kind() == Error::None) {
