@@ -31,16 +31,14 @@ bool FitsTiming(const BitMatrix& bits)
 }
 
 // Whether a grid that did not decode is noted as a symbol not read, for which the last attempts on a differently
-// prepared image run: timing patterns with at most 1 in 4 modules off, or fitting and a format information read
-// with at most one wrong bit. Finder-like squares in text or in the bars of a linear symbol give grids whose
-// timing patterns fit about a third of the time, and whose format information reads (with up to 3 wrong bits)
-// about half of the time.
+// prepared image run: timing patterns with at most 1 in 4 modules off. Finder-like squares in the bars of a
+// linear symbol or in text give grids with up to 3 in 8 off (and a format information that reads) now and then;
+// a symbol located right gets few of them wrong unless its data is lost as well.
 bool LocatedSymbol(const BitMatrix& bits)
 {
 	const int errors = TimingErrors(bits);
 	if (errors < 0) return false;
-	return errors <= (bits.width() - 16) / 2 ||
-		   (errors <= 3 * (bits.width() - 16) / 4 && ReadFormatInformation(bits).distance <= 1);
+	return errors <= (bits.width() - 16) / 2;
 }
 
 bool IsWanted(const ReaderOptions& opts, BarcodeFormat format)

@@ -320,3 +320,23 @@ TEST(QRDamagedTest, LocatedSymbolsThatDoNotDecodeAreNotedAsUnread)
 		}
 	}
 }
+
+TEST(QRDamagedTest, BarsOfALinearSymbolAreNoSymbolNotRead)
+{
+	// The bars and spaces of a turned linear symbol hold finder-like squares, and grids sampled from them have
+	// timing patterns that fit now and then: none is taken for a symbol not read (which would send an image whose
+	// symbols were read through the costly last attempts).
+	Symbra::Support::LoadedImage img;
+	std::string error;
+	ASSERT_TRUE(
+		Symbra::Support::LoadImage(std::string(Symbra::Test::SamplesDir()) + "/code93-turned74.png", img, error))
+		<< error;
+	ASSERT_EQ(img.channels, 1);
+	const auto bitmap =
+		CreateBitmap(Binarizer::Hybrid, ImageView(img.pixels.data(), img.width, img.height, ImageFormat::Lum));
+	const ReaderOptions opts;
+	const QRCode::Reader reader(opts);
+	std::vector<CornerQuad> unread;
+	EXPECT_TRUE(reader.decode(*bitmap, 0, unread, {}).empty());
+	EXPECT_TRUE(unread.empty()) << unread.size();
+}
