@@ -81,7 +81,7 @@ struct CandidateLines {
 	DMRegressionLine left, bottom, right, top;
 };
 
-DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTracer, CandidateLines& lines)
+Candidate TraceCandidate(const BitMatrix& image, const EdgeTracer& startTracer, CandidateLines& lines)
 {
 	auto& [left, bottom, right, top] = lines;
 	for (auto* l : {&left, &bottom, &right, &top}) l->reset();
@@ -177,11 +177,11 @@ DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTra
 	const PointF B2 = MoveInward(B, A, C, 0.5);
 	const PerspectiveTransform toPixel({PointF(0, 0), PointF(width, 0), PointF(width, height), PointF(0, height)},
 									   {A2, D2, C2, B2});
-	return SampleGrid(image, width, height, toPixel);
+	return {SampleGrid(image, width, height, toPixel), {width, height, toPixel}};
 }
 
-Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, bool scanRotated,
-									   const std::vector<CornerQuad>& taken)
+Generator<Candidate> TraceSymbols(const BitMatrix& image, bool searchHard, bool scanRotated,
+								  const std::vector<CornerQuad>& taken)
 {
 	std::optional<Matrix<signed char>> history;
 	if (searchHard) history.emplace(image.width(), image.height());
@@ -209,7 +209,7 @@ Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, 
 				// cross every scan line) are not followed.
 				if (!taken.empty() && InTakenPlace(taken, startTracer.pos)) continue;
 				auto res = TraceCandidate(image, startTracer, lines);
-				if (res.isValid()) co_yield std::move(res);
+				if (res.detected.isValid()) co_yield std::move(res);
 			}
 			if (!searchHard) break;
 		}
@@ -360,11 +360,14 @@ DetectorResult FindByWhiteRect(const BitMatrix& image)
 
 } // namespace
 
-Generator<DetectorResult> Detect(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol,
-								 std::vector<CornerQuad> taken)
+Generator<Candidate> DetectCandidates(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol,
+									  std::vector<CornerQuad> taken)
 {
-	if (auto res = FindPureSymbol(image); res.isValid()) {
-		co_yield std::move(res);
+	// (A named candidate: a braced temporary in co_yield is not reliably destroyed once by every compiler.)
+	Candidate pure;
+	pure.detected = FindPureSymbol(image);
+	if (pure.detected.isValid()) {
+		co_yield std::move(pure);
 		co_return;
 	}
 	if (pureSymbol) co_return;
@@ -376,8 +379,17 @@ Generator<DetectorResult> Detect(const BitMatrix& image, bool searchHard, bool s
 	}
 
 	if (!found && searchHard) {
-		if (auto res = FindByWhiteRect(image); res.isValid()) co_yield std::move(res);
+		Candidate rect;
+		rect.detected = FindByWhiteRect(image);
+		if (rect.detected.isValid()) co_yield std::move(rect);
 	}
+}
+
+Generator<DetectorResult> Detect(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol,
+								 std::vector<CornerQuad> taken)
+{
+	for (auto& c : DetectCandidates(image, searchHard, scanRotated, pureSymbol, std::move(taken)))
+		co_yield std::move(c.detected);
 }
 
 } // namespace Symbra::DataMatrix

@@ -29,8 +29,20 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 	if (!bits) return {};
 
 	std::vector<Result> res;
-	for (auto& candidate : Detect(*bits, _opts.searchHard(), _opts.scanRotated(), _opts.pureSymbol(), taken)) {
+	for (auto& [candidate, grid] :
+		 DetectCandidates(*bits, _opts.searchHard(), _opts.scanRotated(), _opts.pureSymbol(), taken)) {
 		auto r = Decode(candidate.bits());
+		// A traced grid that did not decode: read it again, on the module positions its timing patterns give and
+		// from the grey levels.
+		if (r.error && grid.isValid()) {
+			for (auto& again : Resample(*bits, image.luminance(), image.inverted(), grid)) {
+				auto r2 = Decode(again.bits, again.unreliable.empty() ? nullptr : &again.unreliable);
+				if (r2.error) continue;
+				r = std::move(r2);
+				candidate.sampledBits = std::move(again.bits);
+				break;
+			}
+		}
 		// A traced finder and timing pattern whose modules did not decode is a symbol not read.
 		if (r.error) unread.push_back(candidate.position());
 		if (KeepDecoded(r, _opts.keepInvalid())) {
