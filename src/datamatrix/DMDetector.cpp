@@ -181,10 +181,10 @@ Candidate TraceCandidate(const BitMatrix& image, const EdgeTracer& startTracer, 
 }
 
 Generator<Candidate> TraceSymbols(const BitMatrix& image, bool searchHard, bool scanRotated,
-								  const std::vector<CornerQuad>& taken)
+								  const std::vector<CornerQuad>& taken, bool bridgeGaps)
 {
 	std::optional<Matrix<signed char>> history;
-	if (searchHard) history.emplace(image.width(), image.height());
+	if (searchHard && !bridgeGaps) history.emplace(image.width(), image.height());
 
 	const PointI half(image.width() / 2, image.height() / 2);
 	CandidateLines lines;
@@ -199,9 +199,12 @@ Generator<Candidate> TraceSymbols(const BitMatrix& image, bool searchHard, bool 
 		for (int i = 1;; ++i) {
 			const int offset = (8 * i) / 16 * 16 * (i % 2 ? -1 : 1);
 			EdgeTracer startTracer(image, start + PointF(0.5, 0.5) + offset * PointF(-d.y, d.x), PointF(d));
+			// Traced past gaps, the edges of a broken L are often followed first from the edges of the damage, which
+			// would leave them marked: the history is not kept.
 			startTracer.visited = history ? &*history : nullptr;
 			startTracer.taken = taken.empty() ? nullptr : &taken;
 			startTracer.mark = markBase;
+			startTracer.bridgeGaps = bridgeGaps;
 			if (!startTracer.inImage()) break;
 
 			while (startTracer.moveToNextWhiteAfterBlack()) {
@@ -361,7 +364,7 @@ DetectorResult FindByWhiteRect(const BitMatrix& image)
 } // namespace
 
 Generator<Candidate> DetectCandidates(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol,
-									  std::vector<CornerQuad> taken)
+									  std::vector<CornerQuad> taken, bool bridgeGaps)
 {
 	// (A named candidate: a braced temporary in co_yield is not reliably destroyed once by every compiler.)
 	Candidate pure;
@@ -373,7 +376,7 @@ Generator<Candidate> DetectCandidates(const BitMatrix& image, bool searchHard, b
 	if (pureSymbol) co_return;
 
 	bool found = false;
-	for (auto& res : TraceSymbols(image, searchHard, scanRotated, taken)) {
+	for (auto& res : TraceSymbols(image, searchHard, scanRotated, taken, bridgeGaps)) {
 		found = true;
 		co_yield std::move(res);
 	}

@@ -29,8 +29,9 @@ struct Candidate {
 	TracedGrid grid; ///< invalid for the pure-symbol and white-rectangle detectors
 };
 
-/// As Detect, with the traced grids.
+/// As Detect, with the traced grids. With bridgeGaps, the solid edges of the L are followed past gaps (see
+/// EdgeTracer::bridgeGaps).
 Generator<Candidate> DetectCandidates(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol,
-									  std::vector<CornerQuad> taken = {});
+									  std::vector<CornerQuad> taken = {}, bool bridgeGaps = false);
 
 } // namespace Symbra::DataMatrix

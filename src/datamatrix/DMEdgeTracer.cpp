@@ -177,6 +177,39 @@ bool EdgeTracer::updateDirectionFromLine(RegressionLine& line)
 	return updateDirectionFromOrigin(line.points().front() + line.normal() * line.signedDistanceTo(pos));
 }
 
+bool EdgeTracer::bridgeGap(PointF dEdge, const RegressionLine& line)
+{
+	const auto& pts = line.points();
+	const int n = static_cast<int>(pts.size());
+	if (n < 8) return false;
+	// The way the edge ran over its last pixels, and how far it may be gone: a gap no longer than half the edge
+	// traced so far.
+	const PointF u = normalized(pos - pts[std::max(0, n - 1 - 30)]);
+	if (!IsFinite(u)) return false;
+	const PointF e = DominantAxis(dEdge);
+	const int maxGap = std::clamp(n / 2, 4, 40);
+	// The edge resumes at q: white there, black next to it inwards, and so on for a few pixels along the way.
+	auto resumes = [&](PointF q) {
+		for (int j = 0; j < 4; ++j) {
+			const PointF r = q + j * u;
+			bool edge = false;
+			for (int o : {0, 1, -1})
+				if (whiteAt(r + o * e) && blackAt(r + (o + 1) * e)) edge = true;
+			if (!edge) return false;
+		}
+		return true;
+	};
+	for (int k = 2; k <= maxGap; ++k)
+		for (int o : {0, 1, -1}) {
+			const PointF q = pos + k * u + o * e;
+			if (!isIn(q) || !isIn(q + 3 * u)) return false;
+			if (!resumes(q)) continue;
+			pos = {std::floor(q.x) + 0.5, std::floor(q.y) + 0.5};
+			return true;
+		}
+	return false;
+}
+
 bool EdgeTracer::traceLine(PointF dEdge, RegressionLine& line)
 {
 	line.setDirectionInward(dEdge);
@@ -190,6 +223,7 @@ bool EdgeTracer::traceLine(PointF dEdge, RegressionLine& line)
 		case Step::Failed:
 			return false;
 		case Step::None:
+			if (bridgeGaps && bridgeGap(dEdge, line)) break;
 			return n > 1 && updateDirectionFromOrigin(line.centroid());
 		case Step::Found:
 			if (!markVisited()) return false;

@@ -25,12 +25,32 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
 								   const std::vector<CornerQuad>& taken) const
 {
+	return read(image, maxSymbols, unread, taken, false);
+}
+
+std::vector<Result> Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols) const
+{
+	std::vector<CornerQuad> unread;
+	return decodeHarder(image, maxSymbols, unread);
+}
+
+std::vector<Result> Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols,
+										 std::vector<CornerQuad>& unread) const
+{
+	// The L traced past gaps in its edges: a spot, a scratch or a void in the print across it.
+	if (!_opts.searchHard() || _opts.pureSymbol()) return {};
+	return read(image, maxSymbols, unread, {}, true);
+}
+
+std::vector<Result> Reader::read(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
+								 const std::vector<CornerQuad>& taken, bool bridgeGaps) const
+{
 	const BitMatrix* bits = image.getBitMatrix();
 	if (!bits) return {};
 
 	std::vector<Result> res;
 	for (auto& [candidate, grid] :
-		 DetectCandidates(*bits, _opts.searchHard(), _opts.scanRotated(), _opts.pureSymbol(), taken)) {
+		 DetectCandidates(*bits, _opts.searchHard(), _opts.scanRotated(), _opts.pureSymbol(), taken, bridgeGaps)) {
 		auto r = Decode(candidate.bits());
 		// A traced grid that did not decode: read it again, on the module positions its timing patterns give and
 		// from the grey levels.
