@@ -1,6 +1,7 @@
 #include "datamatrix/DMResample.h"
 
 #include "ImageView.h"
+#include "datamatrix/DMVersion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,9 @@
 namespace Symbra::DataMatrix {
 
 std::vector<double> TimingBoundaries(const BitMatrix& image, const PerspectiveTransform& toPixel, PointF from,
-									 PointF to, int n, bool firstBlack)
+									 PointF to, int n, bool firstBlack, double* endMismatch)
 {
+	if (endMismatch) *endMismatch = INFINITY;
 	if (n < 2 || !toPixel.isValid()) return {};
 	const double length = distance(toPixel(from), toPixel(to));
 	if (!std::isfinite(length)) return {};
@@ -84,6 +86,15 @@ std::vector<double> TimingBoundaries(const BitMatrix& image, const PerspectiveTr
 		k = bestK + 1;
 	}
 	const int found = static_cast<int>(foundKs.size()) - 1;
+	if (endMismatch && found >= 2) {
+		// The modules after the last boundary found, counted in the module size there, against how many the
+		// count leaves for them.
+		const int lastK = foundKs.back();
+		size_t j = foundKs.size() - 1;
+		while (j > 0 && lastK - foundKs[j] < 2) --j;
+		const double size = (bounds[lastK] - bounds[foundKs[j]]) / (lastK - foundKs[j]);
+		if (size > 0) *endMismatch = std::abs((n - bounds[lastK]) / size - (n - lastK));
+	}
 	if (2 * found < n - 1) return {};
 
 	// The boundaries not found: evenly between the found ones around them.
@@ -184,6 +195,34 @@ bool SampleGrey(const ImageView& lum, bool inverted, const PerspectiveTransform&
 
 } // namespace
 
+namespace {
+
+// The module count along a timing pattern (as TimingBoundaries), and its boundaries: the traced one, or one pair
+// of modules more or fewer where the pattern's edges fit that count clearly better (a module count estimated
+// wrongly from a curved or damaged edge).
+int FitModuleCount(const BitMatrix& image, const PerspectiveTransform& toPixel, PointF from, PointF to, int n,
+				   bool firstBlack, std::vector<double>& bounds)
+{
+	// The boundaries follow the module sizes as they change along the pattern, so a count off by a pair still
+	// finds most of them; it shows at the end, where the modules left over do not fill the place left for them.
+	double mismatch = INFINITY;
+	bounds = TimingBoundaries(image, toPixel, from, to, n, firstBlack, &mismatch);
+	int res = n;
+	for (int other : {n - 2, n + 2}) {
+		if (other < 8 || other > 144) continue;
+		double m = INFINITY;
+		auto b = TimingBoundaries(image, toPixel, from, to, other, firstBlack, &m);
+		if (!b.empty() && m < 0.5 && (bounds.empty() || m < mismatch - 0.5)) {
+			mismatch = m;
+			res = other;
+			bounds = std::move(b);
+		}
+	}
+	return res;
+}
+
+} // namespace
+
 std::vector<Resampled> Resample(const BitMatrix& image, const ImageView& lum, bool inverted, const TracedGrid& grid)
 {
 	std::vector<Resampled> res;
@@ -192,20 +231,32 @@ std::vector<Resampled> Resample(const BitMatrix& image, const ImageView& lum, bo
 
 	// Columns from the top timing pattern (first module black), rows from the right one (first module, at the
 	// top, white).
-	const auto columns = TimingBoundaries(image, grid.toPixel, PointF(0, 0.5), PointF(width, 0.5), width, true);
-	const auto rows =
-		TimingBoundaries(image, grid.toPixel, PointF(width - 0.5, 0), PointF(width - 0.5, height), height, false);
-	const auto plainXs = PlainCentres(width), plainYs = PlainCentres(height);
+	std::vector<double> columns, rows;
+	int fittedWidth = FitModuleCount(image, grid.toPixel, PointF(0, 0.5), PointF(width, 0.5), width, true, columns);
+	int fittedHeight =
+		FitModuleCount(image, grid.toPixel, PointF(width - 0.5, 0), PointF(width - 0.5, height), height, false, rows);
+	if (!VersionForDimensions(fittedHeight, fittedWidth)) {
+		fittedWidth = width, fittedHeight = height;
+		columns = TimingBoundaries(image, grid.toPixel, PointF(0, 0.5), PointF(width, 0.5), width, true);
+		rows = TimingBoundaries(image, grid.toPixel, PointF(width - 0.5, 0), PointF(width - 0.5, height), height,
+								false);
+	}
 	const bool fitted = !columns.empty() || !rows.empty();
-	const auto xs = columns.empty() ? plainXs : Centres(columns);
-	const auto ys = rows.empty() ? plainYs : Centres(rows);
+	// The grid of the fitted module counts, between the same corners.
+	const PerspectiveTransform fittedToPixel(
+		{PointF(0, 0), PointF(fittedWidth, 0), PointF(fittedWidth, fittedHeight), PointF(0, fittedHeight)},
+		{grid.toPixel(PointF(0, 0)), grid.toPixel(PointF(width, 0)), grid.toPixel(PointF(width, height)),
+		 grid.toPixel(PointF(0, height))});
+	const auto xs = columns.empty() ? PlainCentres(fittedWidth) : Centres(columns);
+	const auto ys = rows.empty() ? PlainCentres(fittedHeight) : Centres(rows);
+	const auto plainXs = PlainCentres(width), plainYs = PlainCentres(height);
 
 	if (fitted) {
-		if (auto bits = SampleBinary(image, grid.toPixel, xs, ys); !bits.empty()) res.push_back({std::move(bits), {}});
+		if (auto bits = SampleBinary(image, fittedToPixel, xs, ys); !bits.empty()) res.push_back({std::move(bits), {}});
 	}
 	for (int radius : {2, 1}) {
 		Resampled grey;
-		if (SampleGrey(lum, inverted, grid.toPixel, xs, ys, radius, grey)) res.push_back(std::move(grey));
+		if (SampleGrey(lum, inverted, fittedToPixel, xs, ys, radius, grey)) res.push_back(std::move(grey));
 		if (fitted && SampleGrey(lum, inverted, grid.toPixel, plainXs, plainYs, radius, grey))
 			res.push_back(std::move(grey));
 	}

@@ -130,6 +130,31 @@ TEST(DMResampleTest, CylinderWarpedSymbolReadsOnTheTimingColumns)
 	EXPECT_EQ(results.front().text(), s.text);
 }
 
+TEST(DMResampleTest, ModuleCountsRefittedToTheTimingPatterns)
+{
+	// A 16 x 16 symbol whose grid was traced with one module pair fewer or more on one axis or both: the timing
+	// patterns fit the true counts better, and the reading on them decodes.
+	const auto& s = Written("c40_16x16");
+	const auto symbol = ToBitMatrix(s);
+	const int module = 5, x0 = 15, y0 = 15;
+	Canvas c(symbol.width() * module + 2 * x0, symbol.height() * module + 2 * y0);
+	DrawColumns(c, symbol, std::vector<int>(symbol.width(), module), module, x0, y0);
+	const auto image = c.bits();
+	const double x1 = x0 + symbol.width() * module, y1 = y0 + symbol.height() * module;
+	for (auto [width, height] : {std::pair(14, 14), std::pair(18, 18), std::pair(16, 14), std::pair(18, 16)}) {
+		SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+		const PerspectiveTransform toPixel({PointF(0, 0), PointF(width, 0), PointF(width, height), PointF(0, height)},
+										   {PointF(x0, y0), PointF(x1, y0), PointF(x1, y1), PointF(x0, y1)});
+		const TracedGrid grid{width, height, toPixel};
+		EXPECT_TRUE(Decode(SampleGrid(image, width, height, toPixel).bits()).error);
+		const auto again = Resample(image, c.view(), false, grid);
+		ASSERT_FALSE(again.empty());
+		EXPECT_EQ(again.front().bits.width(), symbol.width());
+		EXPECT_EQ(again.front().bits.height(), symbol.height());
+		EXPECT_EQ(Decode(again.front().bits).content.bytes.asString(), s.text);
+	}
+}
+
 TEST(DMResampleTest, GreyLevelsReadAcrossUnevenLight)
 {
 	const auto& s = Written("c40_16x16");
