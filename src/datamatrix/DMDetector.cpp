@@ -101,8 +101,10 @@ Candidate TraceCandidate(const BitMatrix& image, const EdgeTracer& startTracer, 
 	EdgeTracer t2 = t; // at A, heading along the top edge
 
 	// The other way along the same edge.
+	const bool bridged = t.bridged;
 	t = startTracer;
 	t.mark = markBase + 1;
+	t.bridged = bridged;
 	t.setDir(PointF(-t2.dir.y, t2.dir.x));
 	if (!t.traceLine(bresenhamDirection(t2.dir), left)) return {};
 
@@ -184,7 +186,7 @@ Generator<Candidate> TraceSymbols(const BitMatrix& image, bool searchHard, bool 
 								  const std::vector<CornerQuad>& taken, bool bridgeGaps)
 {
 	std::optional<Matrix<signed char>> history;
-	if (searchHard && !bridgeGaps) history.emplace(image.width(), image.height());
+	if (searchHard) history.emplace(image.width(), image.height());
 
 	const PointI half(image.width() / 2, image.height() / 2);
 	CandidateLines lines;
@@ -199,8 +201,6 @@ Generator<Candidate> TraceSymbols(const BitMatrix& image, bool searchHard, bool 
 		for (int i = 1;; ++i) {
 			const int offset = (8 * i) / 16 * 16 * (i % 2 ? -1 : 1);
 			EdgeTracer startTracer(image, start + PointF(0.5, 0.5) + offset * PointF(-d.y, d.x), PointF(d));
-			// Traced past gaps, the edges of a broken L are often followed first from the edges of the damage, which
-			// would leave them marked: the history is not kept.
 			startTracer.visited = history ? &*history : nullptr;
 			startTracer.taken = taken.empty() ? nullptr : &taken;
 			startTracer.mark = markBase;

@@ -119,7 +119,7 @@ bool EdgeTracer::markVisited()
 {
 	if (!visited) return true;
 	auto& v = (*visited)(static_cast<int>(pos.x), static_cast<int>(pos.y));
-	if (v == mark) return false;
+	if (v == mark && !bridged) return false;
 	v = static_cast<signed char>(mark);
 	return true;
 }
@@ -181,13 +181,15 @@ bool EdgeTracer::bridgeGap(PointF dEdge, const RegressionLine& line)
 {
 	const auto& pts = line.points();
 	const int n = static_cast<int>(pts.size());
-	if (n < 8) return false;
-	// The way the edge ran over its last pixels, and how far it may be gone: a gap no longer than half the edge
-	// traced so far.
-	const PointF u = normalized(pos - pts[std::max(0, n - 1 - 30)]);
+	if (n < 2) return false;
+	// The way the edge ran over its last pixels (or the trace's direction on a short piece), and how far it may
+	// be gone: a few modules of a symbol of a usual size, the same for every start on the edge (so that whether a
+	// trace gets past a gap does not depend on where it started, and the history of earlier traces keeps its
+	// meaning).
+	constexpr int MAX_GAP = 28;
+	const PointF u = n >= 10 ? normalized(pos - pts[std::max(0, n - 1 - 30)]) : normalized(dir);
 	if (!IsFinite(u)) return false;
 	const PointF e = DominantAxis(dEdge);
-	const int maxGap = std::clamp(n / 2, 4, 40);
 	// The edge resumes at q: white there, black next to it inwards, and so on for a few pixels along the way.
 	auto resumes = [&](PointF q) {
 		for (int j = 0; j < 4; ++j) {
@@ -199,12 +201,13 @@ bool EdgeTracer::bridgeGap(PointF dEdge, const RegressionLine& line)
 		}
 		return true;
 	};
-	for (int k = 2; k <= maxGap; ++k)
+	for (int k = 2; k <= MAX_GAP; ++k)
 		for (int o : {0, 1, -1}) {
 			const PointF q = pos + k * u + o * e;
 			if (!isIn(q) || !isIn(q + 3 * u)) return false;
 			if (!resumes(q)) continue;
 			pos = {std::floor(q.x) + 0.5, std::floor(q.y) + 0.5};
+			bridged = true;
 			return true;
 		}
 	return false;

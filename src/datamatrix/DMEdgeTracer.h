@@ -35,6 +35,9 @@ public:
 	/// Whether traceLine goes on past a gap in a solid edge (a spot or scratch across it) where the edge resumes
 	/// in line with the part traced.
 	bool bridgeGaps = false;
+	/// Set once a gap was bridged: the history no longer stops the trace then (the edges of the damage, often
+	/// traced first from other starts, run into the symbol's).
+	bool bridged = false;
 
 	using BitMatrixCursorF::BitMatrixCursor;
 
