@@ -181,14 +181,20 @@ bool EdgeTracer::bridgeGap(PointF dEdge, const RegressionLine& line)
 {
 	const auto& pts = line.points();
 	const int n = static_cast<int>(pts.size());
-	if (n < 2) return false;
-	// The way the edge ran over its last pixels (or the trace's direction on a short piece), and how far it may
-	// be gone: a few modules of a symbol of a usual size, the same for every start on the edge (so that whether a
-	// trace gets past a gap does not depend on where it started, and the history of earlier traces keeps its
-	// meaning).
+	// A piece of edge long enough to give its direction (the ends of text strokes and clutter are passed over: they
+	// are many, and cost the search), and how far the edge may be gone: a few modules of a symbol of a usual size,
+	// the same wherever the trace started (so that the history of earlier traces keeps its meaning).
+	if (n < 10) return false;
 	constexpr int MAX_GAP = 28;
-	const PointF u = n >= 10 ? normalized(pos - pts[std::max(0, n - 1 - 30)]) : normalized(dir);
-	if (!IsFinite(u)) return false;
+	// The way on: along the line fitted to the edge traced so far (the last pixels may have rounded the corner
+	// of a module eaten away by the damage).
+	RegressionLine fitted(pts.front(), pts.back());
+	fitted.setDirectionInward(dEdge);
+	if (!fitted.evaluate(pts) || !fitted.isValid()) return false;
+	const PointF along(-fitted.normal().y, fitted.normal().x);
+	const PointF u = dot(along, pos - pts.front()) < 0 ? -along : along;
+	const PointF from = fitted.project(pos);
+	if (!IsFinite(u) || !IsFinite(from)) return false;
 	const PointF e = DominantAxis(dEdge);
 	// The edge resumes at q: white there, black next to it inwards, and so on for a few pixels along the way.
 	auto resumes = [&](PointF q) {
@@ -203,7 +209,7 @@ bool EdgeTracer::bridgeGap(PointF dEdge, const RegressionLine& line)
 	};
 	for (int k = 2; k <= MAX_GAP; ++k)
 		for (int o : {0, 1, -1}) {
-			const PointF q = pos + k * u + o * e;
+			const PointF q = from + k * u + o * e;
 			if (!isIn(q) || !isIn(q + 3 * u)) return false;
 			if (!resumes(q)) continue;
 			pos = {std::floor(q.x) + 0.5, std::floor(q.y) + 0.5};
