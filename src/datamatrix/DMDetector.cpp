@@ -125,15 +125,17 @@ Candidate TraceCandidate(const BitMatrix& image, const EdgeTracer& startTracer, 
 		  bottomLength >= 10))
 		return {};
 
-	// The first half of the top timing edge.
+	// The first half of the top timing edge. Where the solid edges are traced past gaps, the timing edges may
+	// jump half as far again over theirs (the damage that broke the L runs on across them).
+	const double gapFactor = startTracer.bridgeGaps ? 1.5 : 1.0;
 	t2.setDir(q);
-	if (!t2.traceGaps({-t2.dir.y, t2.dir.x}, top, static_cast<int>(bottomLength / 5 + 1), RegressionLine(),
+	if (!t2.traceGaps({-t2.dir.y, t2.dir.x}, top, static_cast<int>(gapFactor * bottomLength / 5 + 1), RegressionLine(),
 					  bottomLength * 0.5))
 		return {};
 
 	const int a =
 		top.points().size() < 2 ? 0 : static_cast<int>(distance(top.points().front(), top.points().back())) / 3;
-	const int step = 2 * std::min(a, static_cast<int>(leftLength / 5));
+	const int step = static_cast<int>(gapFactor * 2 * std::min(a, static_cast<int>(leftLength / 5)));
 
 	// The right timing edge up to the top one.
 	t.mark = markBase + 3;

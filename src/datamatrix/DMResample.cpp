@@ -238,8 +238,8 @@ std::vector<Resampled> Resample(const BitMatrix& image, const ImageView& lum, bo
 	if (!VersionForDimensions(fittedHeight, fittedWidth)) {
 		fittedWidth = width, fittedHeight = height;
 		columns = TimingBoundaries(image, grid.toPixel, PointF(0, 0.5), PointF(width, 0.5), width, true);
-		rows = TimingBoundaries(image, grid.toPixel, PointF(width - 0.5, 0), PointF(width - 0.5, height), height,
-								false);
+		rows =
+			TimingBoundaries(image, grid.toPixel, PointF(width - 0.5, 0), PointF(width - 0.5, height), height, false);
 	}
 	const bool fitted = !columns.empty() || !rows.empty();
 	// The grid of the fitted module counts, between the same corners.
