@@ -11,6 +11,7 @@
 #include "datamatrix/DMDataBlock.h"
 #include "datamatrix/DMVersion.h"
 
+#include <bit>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -337,13 +338,37 @@ DecoderResult ParseCodewords(const ByteArray& data, int versionNumber)
 	return res;
 }
 
-DecoderResult DecodeOnce(const BitMatrix& bits)
+namespace {
+
+// The codewords to erase in a block that did not correct: those with the most unreliable modules first (a
+// byte of `unreliable` has a bit set for each unreliable module of that codeword), at most numEc - 3 of them:
+// with fewer check codewords in reserve, a reading beyond repair is too often fitted to some other codeword.
+void ChooseErasures(const ByteArray& unreliable, int numEc, std::vector<int>& erasures)
+{
+	erasures.clear();
+	const int maxErasures = numEc - 3;
+	for (int bitsAffected = 8; bitsAffected >= 1; --bitsAffected)
+		for (size_t i = 0; i < unreliable.size() && static_cast<int>(erasures.size()) < maxErasures; ++i)
+			if (std::popcount(static_cast<unsigned>(unreliable[i])) == bitsAffected)
+				erasures.push_back(static_cast<int>(i));
+}
+
+} // namespace
+
+DecoderResult DecodeOnce(const BitMatrix& bits) { return DecodeOnce(bits, nullptr); }
+
+DecoderResult DecodeOnce(const BitMatrix& bits, const BitMatrix* unreliable)
 {
 	const Version* version = VersionForDimensions(bits.height(), bits.width());
 	if (!version) return DecoderError(Error::Format, LINE_MATRIX_DIMENSION, "Invalid matrix dimension");
 
 	const ByteArray raw = CodewordsFromBitMatrix(bits, *version);
 	if (raw.empty()) return DecoderError(Error::Format, LINE_CODEWORD_COUNT, "Invalid number of code words");
+	// Read in the same order, the unreliable modules give each codeword a byte with one bit per unreliable module.
+	ByteArray rawUnreliable;
+	if (unreliable && unreliable->width() == bits.width() && unreliable->height() == bits.height())
+		rawUnreliable = CodewordsFromBitMatrix(*unreliable, *version);
+	std::vector<int> erasures;
 
 	bool shifted = false;
 	ByteArray data;
@@ -356,13 +381,24 @@ DecoderResult DecodeOnce(const BitMatrix& bits)
 		for (const auto& b : blocks) total += b.dataCount;
 		data.assign(total, 0);
 		const int n = static_cast<int>(blocks.size());
+		// The unreliable modules of each block codeword, split into blocks the same way.
+		const auto unreliableBlocks =
+			rawUnreliable.empty() ? std::vector<DataBlock>() : GetDataBlocks(rawUnreliable, *version, shifted);
 
 		bool retry = false;
 		for (int j = 0; j < n && !retry; ++j) {
 			const auto& block = blocks[j];
 			codewords.assign(block.codewords.begin(), block.codewords.end());
 			const int numEc = static_cast<int>(codewords.size()) - block.dataCount;
-			if (!ReedSolomonDecode(GenericGF::DataMatrixField256(), codewords, numEc)) {
+			bool valid = ReedSolomonDecode(GenericGF::DataMatrixField256(), codewords, numEc);
+			if (!valid && !unreliableBlocks.empty()) {
+				ChooseErasures(unreliableBlocks[j].codewords, numEc, erasures);
+				if (!erasures.empty()) {
+					codewords.assign(block.codewords.begin(), block.codewords.end());
+					valid = ReedSolomonDecodeWithErasures(GenericGF::DataMatrixField256(), codewords, numEc, erasures);
+				}
+			}
+			if (!valid) {
 				// Some writers place the error-correction codewords of the 144 x 144 symbol starting with
 				// block 8: try that order once.
 				if (version->number == 24 && !shifted) {
@@ -385,18 +421,29 @@ DecoderResult DecodeOnce(const BitMatrix& bits)
 	return res;
 }
 
-DecoderResult Decode(const BitMatrix& bits)
-{
-	auto res = DecodeOnce(bits);
-	if (!res.content.bytes.empty() && !res.error) return res;
+namespace {
 
-	// The mirror image: reflected across the anti-diagonal.
+// The mirror image: reflected across the anti-diagonal.
+BitMatrix Mirrored(const BitMatrix& bits)
+{
 	BitMatrix mirrored(bits.height(), bits.width());
 	for (int y = 0; y < mirrored.height(); ++y)
 		for (int x = 0; x < mirrored.width(); ++x)
 			mirrored.set(x, y, bits.get(bits.width() - 1 - y, bits.height() - 1 - x));
+	return mirrored;
+}
 
-	auto res2 = DecodeOnce(mirrored);
+} // namespace
+
+DecoderResult Decode(const BitMatrix& bits) { return Decode(bits, nullptr); }
+
+DecoderResult Decode(const BitMatrix& bits, const BitMatrix* unreliable)
+{
+	auto res = DecodeOnce(bits, unreliable);
+	if (!res.content.bytes.empty() && !res.error) return res;
+
+	const BitMatrix mirroredUnreliable = unreliable ? Mirrored(*unreliable) : BitMatrix();
+	auto res2 = DecodeOnce(Mirrored(bits), unreliable ? &mirroredUnreliable : nullptr);
 	if (res2.error.kind() == Error::Checksum) return res;
 	res2.mirrored = true;
 	return res2;

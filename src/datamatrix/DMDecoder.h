@@ -18,8 +18,14 @@ namespace Symbra::DataMatrix {
 /// symbol that fails is tried once more as its mirror image. Never throws on bad symbol content.
 SB_EXPORT DecoderResult Decode(const BitMatrix& bits);
 
+/// As Decode(bits), where the set modules of `unreliable` (of the size of bits, or null) are guesses: a block
+/// that does not correct is tried again with the codewords holding the most of them erased (keeping three check
+/// codewords in reserve).
+DecoderResult Decode(const BitMatrix& bits, const BitMatrix* unreliable);
+
 /// One decoding attempt without the mirror retry.
 DecoderResult DecodeOnce(const BitMatrix& bits);
+DecoderResult DecodeOnce(const BitMatrix& bits, const BitMatrix* unreliable);
 
 /// Parses the corrected data codewords of a symbol of the given version number (1-48).
 DecoderResult ParseCodewords(const ByteArray& data, int versionNumber);

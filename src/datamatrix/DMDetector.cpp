@@ -81,7 +81,7 @@ struct CandidateLines {
 	DMRegressionLine left, bottom, right, top;
 };
 
-DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTracer, CandidateLines& lines)
+Candidate TraceCandidate(const BitMatrix& image, const EdgeTracer& startTracer, CandidateLines& lines)
 {
 	auto& [left, bottom, right, top] = lines;
 	for (auto* l : {&left, &bottom, &right, &top}) l->reset();
@@ -101,8 +101,10 @@ DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTra
 	EdgeTracer t2 = t; // at A, heading along the top edge
 
 	// The other way along the same edge.
+	const bool bridged = t.bridged;
 	t = startTracer;
 	t.mark = markBase + 1;
+	t.bridged = bridged;
 	t.setDir(PointF(-t2.dir.y, t2.dir.x));
 	if (!t.traceLine(bresenhamDirection(t2.dir), left)) return {};
 
@@ -123,15 +125,17 @@ DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTra
 		  bottomLength >= 10))
 		return {};
 
-	// The first half of the top timing edge.
+	// The first half of the top timing edge. Where the solid edges are traced past gaps, the timing edges may
+	// jump half as far again over theirs (the damage that broke the L runs on across them).
+	const double gapFactor = startTracer.bridgeGaps ? 1.5 : 1.0;
 	t2.setDir(q);
-	if (!t2.traceGaps({-t2.dir.y, t2.dir.x}, top, static_cast<int>(bottomLength / 5 + 1), RegressionLine(),
+	if (!t2.traceGaps({-t2.dir.y, t2.dir.x}, top, static_cast<int>(gapFactor * bottomLength / 5 + 1), RegressionLine(),
 					  bottomLength * 0.5))
 		return {};
 
 	const int a =
 		top.points().size() < 2 ? 0 : static_cast<int>(distance(top.points().front(), top.points().back())) / 3;
-	const int step = 2 * std::min(a, static_cast<int>(leftLength / 5));
+	const int step = static_cast<int>(gapFactor * 2 * std::min(a, static_cast<int>(leftLength / 5)));
 
 	// The right timing edge up to the top one.
 	t.mark = markBase + 3;
@@ -177,11 +181,11 @@ DetectorResult TraceCandidate(const BitMatrix& image, const EdgeTracer& startTra
 	const PointF B2 = MoveInward(B, A, C, 0.5);
 	const PerspectiveTransform toPixel({PointF(0, 0), PointF(width, 0), PointF(width, height), PointF(0, height)},
 									   {A2, D2, C2, B2});
-	return SampleGrid(image, width, height, toPixel);
+	return {SampleGrid(image, width, height, toPixel), {width, height, toPixel}};
 }
 
-Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, bool scanRotated,
-									   const std::vector<CornerQuad>& taken)
+Generator<Candidate> TraceSymbols(const BitMatrix& image, bool searchHard, bool scanRotated,
+								  const std::vector<CornerQuad>& taken, bool bridgeGaps)
 {
 	std::optional<Matrix<signed char>> history;
 	if (searchHard) history.emplace(image.width(), image.height());
@@ -202,6 +206,7 @@ Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, 
 			startTracer.visited = history ? &*history : nullptr;
 			startTracer.taken = taken.empty() ? nullptr : &taken;
 			startTracer.mark = markBase;
+			startTracer.bridgeGaps = bridgeGaps;
 			if (!startTracer.inImage()) break;
 
 			while (startTracer.moveToNextWhiteAfterBlack()) {
@@ -209,7 +214,7 @@ Generator<DetectorResult> TraceSymbols(const BitMatrix& image, bool searchHard, 
 				// cross every scan line) are not followed.
 				if (!taken.empty() && InTakenPlace(taken, startTracer.pos)) continue;
 				auto res = TraceCandidate(image, startTracer, lines);
-				if (res.isValid()) co_yield std::move(res);
+				if (res.detected.isValid()) co_yield std::move(res);
 			}
 			if (!searchHard) break;
 		}
@@ -360,24 +365,36 @@ DetectorResult FindByWhiteRect(const BitMatrix& image)
 
 } // namespace
 
-Generator<DetectorResult> Detect(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol,
-								 std::vector<CornerQuad> taken)
+Generator<Candidate> DetectCandidates(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol,
+									  std::vector<CornerQuad> taken, bool bridgeGaps)
 {
-	if (auto res = FindPureSymbol(image); res.isValid()) {
-		co_yield std::move(res);
+	// (A named candidate: a braced temporary in co_yield is not reliably destroyed once by every compiler.)
+	Candidate pure;
+	pure.detected = FindPureSymbol(image);
+	if (pure.detected.isValid()) {
+		co_yield std::move(pure);
 		co_return;
 	}
 	if (pureSymbol) co_return;
 
 	bool found = false;
-	for (auto& res : TraceSymbols(image, searchHard, scanRotated, taken)) {
+	for (auto& res : TraceSymbols(image, searchHard, scanRotated, taken, bridgeGaps)) {
 		found = true;
 		co_yield std::move(res);
 	}
 
 	if (!found && searchHard) {
-		if (auto res = FindByWhiteRect(image); res.isValid()) co_yield std::move(res);
+		Candidate rect;
+		rect.detected = FindByWhiteRect(image);
+		if (rect.detected.isValid()) co_yield std::move(rect);
 	}
+}
+
+Generator<DetectorResult> Detect(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol,
+								 std::vector<CornerQuad> taken)
+{
+	for (auto& c : DetectCandidates(image, searchHard, scanRotated, pureSymbol, std::move(taken)))
+		co_yield std::move(c.detected);
 }
 
 } // namespace Symbra::DataMatrix

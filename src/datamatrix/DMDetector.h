@@ -2,6 +2,7 @@
 
 #include "DetectorResult.h"
 #include "Generator.h"
+#include "datamatrix/DMResample.h"
 
 #include <vector>
 
@@ -20,5 +21,17 @@ namespace Symbra::DataMatrix {
 /// The generator refers to image, which must outlive it.
 Generator<DetectorResult> Detect(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol,
 								 std::vector<CornerQuad> taken = {});
+
+/// A candidate of the detectors, with the module grid it was sampled on when its edges were traced (for
+/// further readings should it not decode).
+struct Candidate {
+	DetectorResult detected;
+	TracedGrid grid; ///< invalid for the pure-symbol and white-rectangle detectors
+};
+
+/// As Detect, with the traced grids. With bridgeGaps, the solid edges of the L are followed past gaps (see
+/// EdgeTracer::bridgeGaps).
+Generator<Candidate> DetectCandidates(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol,
+									  std::vector<CornerQuad> taken = {}, bool bridgeGaps = false);
 
 } // namespace Symbra::DataMatrix

@@ -119,7 +119,7 @@ bool EdgeTracer::markVisited()
 {
 	if (!visited) return true;
 	auto& v = (*visited)(static_cast<int>(pos.x), static_cast<int>(pos.y));
-	if (v == mark) return false;
+	if (v == mark && !bridged) return false;
 	v = static_cast<signed char>(mark);
 	return true;
 }
@@ -177,6 +177,48 @@ bool EdgeTracer::updateDirectionFromLine(RegressionLine& line)
 	return updateDirectionFromOrigin(line.points().front() + line.normal() * line.signedDistanceTo(pos));
 }
 
+bool EdgeTracer::bridgeGap(PointF dEdge, const RegressionLine& line)
+{
+	const auto& pts = line.points();
+	const int n = static_cast<int>(pts.size());
+	// A piece of edge long enough to give its direction (the ends of text strokes and clutter are passed over: they
+	// are many, and cost the search), and how far the edge may be gone: a few modules of a symbol of a usual size,
+	// the same wherever the trace started (so that the history of earlier traces keeps its meaning).
+	if (n < 10) return false;
+	constexpr int MAX_GAP = 28;
+	// The way on: along the line fitted to the edge traced so far (the last pixels may have rounded the corner
+	// of a module eaten away by the damage).
+	RegressionLine fitted(pts.front(), pts.back());
+	fitted.setDirectionInward(dEdge);
+	if (!fitted.evaluate(pts) || !fitted.isValid()) return false;
+	const PointF along(-fitted.normal().y, fitted.normal().x);
+	const PointF u = dot(along, pos - pts.front()) < 0 ? -along : along;
+	const PointF from = fitted.project(pos);
+	if (!IsFinite(u) || !IsFinite(from)) return false;
+	const PointF e = DominantAxis(dEdge);
+	// The edge resumes at q: white there, black next to it inwards, and so on for a few pixels along the way.
+	auto resumes = [&](PointF q) {
+		for (int j = 0; j < 4; ++j) {
+			const PointF r = q + j * u;
+			bool edge = false;
+			for (int o : {0, 1, -1})
+				if (whiteAt(r + o * e) && blackAt(r + (o + 1) * e)) edge = true;
+			if (!edge) return false;
+		}
+		return true;
+	};
+	for (int k = 2; k <= MAX_GAP; ++k)
+		for (int o : {0, 1, -1}) {
+			const PointF q = from + k * u + o * e;
+			if (!isIn(q) || !isIn(q + 3 * u)) return false;
+			if (!resumes(q)) continue;
+			pos = {std::floor(q.x) + 0.5, std::floor(q.y) + 0.5};
+			bridged = true;
+			return true;
+		}
+	return false;
+}
+
 bool EdgeTracer::traceLine(PointF dEdge, RegressionLine& line)
 {
 	line.setDirectionInward(dEdge);
@@ -190,6 +232,7 @@ bool EdgeTracer::traceLine(PointF dEdge, RegressionLine& line)
 		case Step::Failed:
 			return false;
 		case Step::None:
+			if (bridgeGaps && bridgeGap(dEdge, line)) break;
 			return n > 1 && updateDirectionFromOrigin(line.centroid());
 		case Step::Found:
 			if (!markVisited()) return false;

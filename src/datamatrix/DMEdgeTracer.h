@@ -32,6 +32,12 @@ public:
 	/// Places of symbols found before (or null): an edge that runs into one belongs to that symbol (the bars of
 	/// a linear symbol, say), and its trace stops there.
 	const std::vector<CornerQuad>* taken = nullptr;
+	/// Whether traceLine goes on past a gap in a solid edge (a spot or scratch across it) where the edge resumes
+	/// in line with the part traced.
+	bool bridgeGaps = false;
+	/// Set once a gap was bridged: the history no longer stops the trace then (the edges of the damage, often
+	/// traced first from other starts, run into the symbol's).
+	bool bridged = false;
 
 	using BitMatrixCursorF::BitMatrixCursor;
 
@@ -58,6 +64,9 @@ private:
 	// Looks for the next pixel of an edge lying in direction dEdge: passes over the lateral widths
 	// wBegin..wEnd, step distances 1..kMax; with gapOffsets the lateral range grows with the distance.
 	Step findEdgeStep(PointF dEdge, int kMax, int wBegin, int wEnd, bool gapOffsets, int backoffLimit);
+
+	// Moves past a gap in the solid edge being traced into `line`; false when the edge does not resume.
+	bool bridgeGap(PointF dEdge, const RegressionLine& line);
 
 	// Records the current position in the history; false if this trace was there before.
 	bool markVisited();

@@ -25,12 +25,44 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols) co
 std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
 								   const std::vector<CornerQuad>& taken) const
 {
+	return read(image, maxSymbols, unread, taken, false);
+}
+
+std::vector<Result> Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols) const
+{
+	std::vector<CornerQuad> unread;
+	return decodeHarder(image, maxSymbols, unread);
+}
+
+std::vector<Result> Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols,
+										 std::vector<CornerQuad>& unread) const
+{
+	// The L traced past gaps in its edges: a spot, a scratch or a void in the print across it.
+	if (!_opts.searchHard() || _opts.pureSymbol()) return {};
+	return read(image, maxSymbols, unread, {}, true);
+}
+
+std::vector<Result> Reader::read(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
+								 const std::vector<CornerQuad>& taken, bool bridgeGaps) const
+{
 	const BitMatrix* bits = image.getBitMatrix();
 	if (!bits) return {};
 
 	std::vector<Result> res;
-	for (auto& candidate : Detect(*bits, _opts.searchHard(), _opts.scanRotated(), _opts.pureSymbol(), taken)) {
+	for (auto& [candidate, grid] :
+		 DetectCandidates(*bits, _opts.searchHard(), _opts.scanRotated(), _opts.pureSymbol(), taken, bridgeGaps)) {
 		auto r = Decode(candidate.bits());
+		// A traced grid that did not decode: read it again, on the module positions its timing patterns give and
+		// from the grey levels.
+		if (r.error && grid.isValid()) {
+			for (auto& again : Resample(*bits, image.luminance(), image.inverted(), grid)) {
+				auto r2 = Decode(again.bits, again.unreliable.empty() ? nullptr : &again.unreliable);
+				if (r2.error) continue;
+				r = std::move(r2);
+				candidate.sampledBits = std::move(again.bits);
+				break;
+			}
+		}
 		// A traced finder and timing pattern whose modules did not decode is a symbol not read.
 		if (r.error) unread.push_back(candidate.position());
 		if (KeepDecoded(r, _opts.keepInvalid())) {

@@ -20,7 +20,15 @@ public:
 	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols) const override;
 	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
 							   const std::vector<CornerQuad>& taken) const override;
+	/// Where nothing was found: the symbol edges are traced past gaps.
+	std::vector<Result> decodeHarder(const BinaryBitmap& image, int maxSymbols) const override;
+	std::vector<Result> decodeHarder(const BinaryBitmap& image, int maxSymbols,
+									 std::vector<CornerQuad>& unread) const override;
 	using Symbra::Reader::decode;
+
+private:
+	std::vector<Result> read(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
+							 const std::vector<CornerQuad>& taken, bool bridgeGaps) const;
 };
 
 } // namespace Symbra::DataMatrix

@@ -313,6 +313,68 @@ TEST(DMDecoderTest, ErrorCorrectionAndFailures)
 	EXPECT_EQ(r.error.message(), "Invalid matrix dimension");
 }
 
+// Damages the first `count` codewords (their most significant module flipped) and marks those modules
+// unreliable in `unreliable`.
+static void DamageCodewords(BitMatrix& bits, BitMatrix& unreliable, const Version& v, int count)
+{
+	const auto map = PlacementMap(v);
+	const int w = v.dataAreaWidth();
+	for (int k = 0; k < static_cast<int>(map.size()); ++k) {
+		if (map[k].codeword < 0 || map[k].codeword >= count || map[k].bit != 7) continue;
+		const int x = k % w + 2 * (k % w / v.regionColumns) + 1, y = k / w + 2 * (k / w / v.regionRows) + 1;
+		bits.flip(x, y);
+		unreliable.set(x, y);
+	}
+}
+
+TEST(DMDecoderTest, ErasuresOfUnreliableModules)
+{
+	const Version& v = *VersionForDimensions(22, 22); // one block: 30 data, 20 ec codewords
+	const std::string text = "erasures of unreliable modules";
+	const auto clean = EncodeSymbol(v, Ascii(text));
+
+	struct Case {
+		int damaged;
+		bool decodes; // with the damaged modules marked unreliable
+	};
+	// Plain correction repairs 10 codewords; erasing the marked ones, up to 17 (three check codewords stay in
+	// reserve). 19 marked codewords would fit 19 erasures in 20 check codewords, but only 17 are erased, and the
+	// two others are errors too many.
+	for (const auto [damaged, decodes] : {Case{10, true}, Case{11, true}, Case{17, true}, Case{19, false}}) {
+		SCOPED_TRACE(damaged);
+		auto bits = clean.copy();
+		BitMatrix unreliable(bits.width(), bits.height());
+		DamageCodewords(bits, unreliable, v, damaged);
+
+		EXPECT_EQ(Decode(bits).error.kind(), damaged <= 10 ? Error::None : Error::Checksum);
+		auto r = Decode(bits, &unreliable);
+		EXPECT_EQ(Bytes(r), decodes ? text : "");
+		EXPECT_EQ(r.error.kind(), decodes ? Error::None : Error::Checksum);
+
+		// The same symbol mirrored, with its unreliable modules mirrored too.
+		BitMatrix mb(bits.height(), bits.width()), mu(bits.height(), bits.width());
+		for (int y = 0; y < mb.height(); ++y)
+			for (int x = 0; x < mb.width(); ++x) {
+				mb.set(x, y, bits.get(bits.width() - 1 - y, bits.height() - 1 - x));
+				mu.set(x, y, unreliable.get(bits.width() - 1 - y, bits.height() - 1 - x));
+			}
+		r = Decode(mb, &mu);
+		EXPECT_EQ(Bytes(r), decodes ? text : "");
+		EXPECT_EQ(r.mirrored, decodes);
+	}
+
+	// Unreliable modules of another size, or none marked, change nothing.
+	auto bits = clean.copy();
+	BitMatrix unreliable(bits.width(), bits.height());
+	DamageCodewords(bits, unreliable, v, 12);
+	BitMatrix other(10, 10);
+	other.flipAll();
+	EXPECT_EQ(Decode(bits, &other).error.kind(), Error::Checksum);
+	EXPECT_EQ(Decode(bits, nullptr).error.kind(), Error::Checksum);
+	const BitMatrix none(bits.width(), bits.height());
+	EXPECT_EQ(Decode(bits, &none).error.kind(), Error::Checksum);
+}
+
 TEST(DMDecoderTest, StrayZeroCodewordKeepsText)
 {
 	auto r = Decode(EncodeSymbol(*VersionForDimensions(12, 12), Cat({{0}, Ascii("AB")})));

@@ -119,6 +119,37 @@ TEST(DMDetectorTest, ScanOptions)
 	EXPECT_FALSE(DecodeAll(turned.bits(), true, true, false).empty());
 }
 
+TEST(DMDetectorTest, GapsInTheFinderAreBridged)
+{
+	// Thin white bands (narrower than a module, on module boundaries, so that no module centre changes) across
+	// both legs of the L and both timing patterns: a spot or a scratch breaking every edge.
+	const auto& s = Written("square_32x32");
+	const auto symbol = ToBitMatrix(s);
+	const int module = 5, size = 260, x0 = size / 2 - 16 * module, y0 = x0;
+	for (double angle : {0.0, 90.0, 180.0, 270.0}) {
+		SCOPED_TRACE(angle);
+		Canvas c(size, size);
+		c.drawTurned(symbol, size / 2.0, size / 2.0, module, angle);
+		for (int i = 0; i < size; ++i)
+			for (int d = -1; d <= 1; ++d) {
+				c.at(x0 + 13 * module + d, i) = 255;
+				c.at(i, y0 + 19 * module + d) = 255;
+			}
+		const auto image = c.bits();
+
+		EXPECT_TRUE(DecodeAll(image, true, true, false).empty());
+		std::vector<std::string> bridged;
+		for (auto& cand : DetectCandidates(image, true, true, false, {}, true))
+			if (auto r = Decode(cand.detected.bits()); r.isValid()) bridged.emplace_back(r.content.bytes.asString());
+		ASSERT_FALSE(bridged.empty());
+		EXPECT_EQ(bridged.front(), s.text);
+
+		// The reader tries it where nothing else was found.
+		EXPECT_EQ(Texts(ReadBarcodes(c.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::DataMatrix))),
+				  std::vector<std::string>{s.text});
+	}
+}
+
 TEST(DMDetectorTest, TooSmallSymbolIsRejected)
 {
 	// A 10 x 10 symbol at one pixel per module: its edges are shorter than the minimum lengths.
