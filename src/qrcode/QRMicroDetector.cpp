@@ -100,7 +100,8 @@ std::optional<std::pair<PerspectiveTransform, int>> FitToSides(const BitMatrix& 
 
 } // namespace
 
-DetectorResult SampleMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides)
+DetectorResult SampleMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides,
+						 PerspectiveTransform* mod2PixOut)
 {
 	auto fpQuad = FindConcentricPatternCorners(image, fp, fp.extent, 2);
 	if (!fpQuad) return {};
@@ -139,6 +140,7 @@ DetectorResult SampleMQR(const BitMatrix& image, const ConcentricPattern& fp, bo
 			++blackCount;
 	if (blackCount > 2 * dim / 3) return {};
 
+	if (mod2PixOut) *mod2PixOut = bestPT;
 	return SampleGrid(image, dim, dim, bestPT);
 }
 

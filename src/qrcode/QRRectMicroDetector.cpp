@@ -121,12 +121,18 @@ std::optional<PerspectiveTransform> FitToSides(const BitMatrix& image, const Per
 
 } // namespace
 
-DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides)
+DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides,
+						  PerspectiveTransform* mod2PixOut)
 {
 	auto sample = [&](const PerspectiveTransform& mod2Pix, int W, int H) -> DetectorResult {
-		if (!fitSides) return SampleGrid(image, W, H, mod2Pix);
+		if (!fitSides) {
+			if (mod2PixOut) *mod2PixOut = mod2Pix;
+			return SampleGrid(image, W, H, mod2Pix);
+		}
 		auto fitted = FitToSides(image, mod2Pix, W, H);
-		return fitted ? SampleGrid(image, W, H, *fitted) : DetectorResult();
+		if (!fitted) return {};
+		if (mod2PixOut) *mod2PixOut = *fitted;
+		return SampleGrid(image, W, H, *fitted);
 	};
 
 	auto fpQuad = FindConcentricPatternCorners(image, fp, fp.extent, 2);
