@@ -6,6 +6,7 @@
 #include "Canvas.h"
 #include "ImageLoader.h"
 #include "PerspectiveTransform.h"
+#include "QRSampleModules.h"
 #include "ReadBarcode.h"
 #include "TestPaths.h"
 #include "qrcode/QRDetector.h"
@@ -22,26 +23,11 @@
 using namespace Symbra;
 using namespace Symbra::QRCode;
 using namespace Symbra::Testing;
+using Symbra::QRCode::Testing::SampleModules;
 
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-
-// The module grid of a pure sample image (upright, with a quiet zone), as its pure-symbol detector reads it.
-BitMatrix SampleModules(const std::string& file, BarcodeFormat format)
-{
-	Support::LoadedImage img;
-	std::string error;
-	EXPECT_TRUE(Support::LoadImage(std::string(Symbra::Test::SamplesDir()) + "/" + file, img, error)) << error;
-	BitMatrix black(img.width, img.height);
-	for (int y = 0; y < img.height; ++y)
-		for (int x = 0; x < img.width; ++x)
-			if (img.pixels[(static_cast<size_t>(y) * img.width + x) * static_cast<size_t>(img.channels)] < 128)
-				black.set(x, y);
-	auto d = format == BarcodeFormat::MicroQRCode ? DetectPureMQR(black) : DetectPureRMQR(black);
-	EXPECT_TRUE(d.isValid()) << file;
-	return d.bits().copy();
-}
 
 // `modules` wrapped around a cylinder seen from far away, its axis vertical (or horizontal with
 // `horizontalAxis`): a module column at arc length s from where the surface faces the camera lands at
@@ -135,7 +121,7 @@ TEST(QRCurvedTest, ReadsSymbolsOnACylinder)
 		BitMatrix modules;
 		std::string text = c.text ? c.text : "";
 		if (c.file) {
-			modules = SampleModules(c.file, c.format);
+			modules = SampleModules(c.file, c.format == BarcodeFormat::rMQRCode);
 			if (!c.text) { // the text of the flat sample
 				Support::LoadedImage img;
 				std::string error;

@@ -6,6 +6,7 @@
 #include "Canvas.h"
 #include "ImageLoader.h"
 #include "PerspectiveTransform.h"
+#include "QRSampleModules.h"
 #include "ReadBarcode.h"
 #include "TestPaths.h"
 #include "qrcode/QRReader.h"
@@ -187,6 +188,46 @@ TEST(QRDamagedTest, ReadsSymbolUnderBrightSpot)
 				EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const Result& r) { return !r.isValid(); }), 0);
 			}
 		}
+}
+
+TEST(QRDamagedTest, ReadsMicroAndRectangularSymbolsUnderBrightSpot)
+{
+	// As above for the symbols of one finder pattern: the grid is located from the black matrix, the modules in the
+	// spot's glow are read from the grey image.
+	struct Case {
+		const char* file;
+		const char* text;
+		bool rectangular;
+		double spotX, spotY, spotRadius; // in modules from the symbol's top-left corner
+		double degrees;
+	};
+	const Case CASES[] = {
+		{"microqr-m4-bwip.png", "micro-qr bytes", false, 11.9, 11.9, 2.5, 7},
+		{"rmqr-zint.png", "rectangular micro QR 2", true, 21.5, 6.5, 3.5, 7},
+		{"rmqr-zint.png", "rectangular micro QR 2", true, 30.1, 6.5, 4.5, 7},
+	};
+	for (const auto& c : CASES) {
+		SCOPED_TRACE(c.file);
+		const auto modules = Symbra::QRCode::Testing::SampleModules(c.file, c.rectangular);
+		ASSERT_FALSE(modules.empty());
+		const double scale = 4;
+		const int size = static_cast<int>(std::max(modules.width(), modules.height()) * scale * 1.5) + 40;
+		Canvas img(size, size);
+		const auto corners = Turned(modules, size / 2.0, size / 2.0, scale, c.degrees);
+		img.draw(modules, corners);
+		const PerspectiveTransform toPixel(RectangleQuad(modules.width(), modules.height()), corners);
+		const PointF spot = toPixel(PointF(c.spotX, c.spotY));
+		LightAsPhoto(img, spot.x, spot.y, c.spotRadius * scale);
+		std::mt19937 rng(3);
+		img.blur();
+		img.addNoise(rng, 4);
+		const auto format = c.rectangular ? BarcodeFormat::rMQRCode : BarcodeFormat::MicroQRCode;
+		const auto results = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(format));
+		std::vector<std::string> texts;
+		for (const auto& r : results)
+			if (r.isValid() && r.format() == format) texts.push_back(r.text());
+		EXPECT_EQ(texts, std::vector<std::string>{c.text});
+	}
 }
 
 TEST(QRDamagedTest, ReadsSymbolUnderSticker)
