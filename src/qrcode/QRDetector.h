@@ -111,6 +111,13 @@ inline BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int ra
 std::vector<ROI> FitGridToTiming(const BitMatrix& image, const PerspectiveTransform& mod2Pix, int width, int height,
 								 Type type);
 
+/// mod2Pix (from a finder pattern's corners, module coordinates along its top row from the left) stretched along
+/// that row to the module positions its timing pattern shows from the finder's edge up to about module `modules`:
+/// where the surface curves, the modules beside the finder are wider or narrower than the finder's. None when the
+/// row does not show at least five timing modules.
+std::optional<PerspectiveTransform> StretchAlongTopRow(const BitMatrix& image, const PerspectiveTransform& mod2Pix,
+													  int modules);
+
 /// Samples the Micro QR Code symbol whose finder pattern is fp; empty on failure. With fitSides, the grid is
 /// fitted to the symbol's outer sides and timing patterns instead of extrapolated from the finder alone (a
 /// second attempt for symbols whose first grid did not decode). With mod2Pix, it receives the transform from

@@ -38,8 +38,11 @@ struct AxisMap {
 // the expected colour of each module position along the line (positions at and beyond `length` are light: the
 // quiet zone). The measured runs must match the expected ones in number and colour; each change between
 // module positions k - 1 and k gives a knot (k, measured position).
+// With `prefix`, the line may end anywhere: its runs must match the first expected ones (at least five), the last
+// run, cut off by the end of the line, giving no knot.
 std::optional<AxisMap> MeasureAxis(const BitMatrix& image, const PerspectiveTransform& mod2Pix, double at,
-								   bool vertical, double from, double to, int length, const std::vector<bool>& dark)
+								   bool vertical, double from, double to, int length, const std::vector<bool>& dark,
+								   bool prefix = false)
 {
 	auto point = [&](double t) { return mod2Pix(vertical ? PointF(at, t) : PointF(t, at)); };
 	auto expected = [&](int k) { return k >= 0 && k < length && dark[static_cast<size_t>(k)]; };
@@ -52,7 +55,7 @@ std::optional<AxisMap> MeasureAxis(const BitMatrix& image, const PerspectiveTran
 
 	// Samples every half pixel. A line that ends in the quiet zone is followed twice as far (mod2Pix may put the
 	// symbol's far end short of where it is) or to the image's edge: the quiet zone is the first long light run.
-	const bool open = to > length;
+	const bool open = !prefix && to > length;
 	const double end = open ? to + (to - from) : to;
 	const double pixels = distance(point(from), point(end));
 	if (!(pixels > 0) || pixels > 10000) return {};
@@ -102,6 +105,7 @@ std::optional<AxisMap> MeasureAxis(const BitMatrix& image, const PerspectiveTran
 		if (quiet.dark || quiet.end - quiet.begin < 1.2 * module) return {};
 		runs.resize(changes.size() + 1);
 	}
+	if (prefix && runs.size() >= 6 && runs.size() <= changes.size()) changes.resize(runs.size() - 1);
 	if (runs.size() != changes.size() + 1 || runs.front().dark != expected(static_cast<int>(std::floor(from))))
 		return {};
 
@@ -145,6 +149,25 @@ std::vector<ROI> CellROIs(int width, int height, LATTICE lattice)
 }
 
 } // namespace
+
+std::optional<PerspectiveTransform> StretchAlongTopRow(const BitMatrix& image, const PerspectiveTransform& mod2Pix,
+													  int modules)
+{
+	if (!mod2Pix.isValid() || modules < 10) return {};
+	std::vector<bool> dark(static_cast<size_t>(modules));
+	for (int k = 0; k < modules; ++k) dark[static_cast<size_t>(k)] = k < 7 || k % 2 == 0;
+	// The line ends where mod2Pix puts the module `modules`: as the modules there may be narrower or wider than
+	// the finder's, the timing changes seen up to there are matched from the finder's edge on.
+	auto m = MeasureAxis(image, mod2Pix, 0.5, false, 3.5, modules, modules, dark, true);
+	if (!m) return {};
+	Anchor(*m, {3.5});
+	const double last = m->knots.back().first;
+	const QuadrilateralF src({3.5, 0.5}, {last, 0.5}, {last, 6.5}, {3.5, 6.5});
+	PerspectiveTransform res(src, QuadrilateralF(mod2Pix(PointF(3.5, 0.5)), mod2Pix(PointF((*m)(last), 0.5)),
+												 mod2Pix(PointF((*m)(last), 6.5)), mod2Pix(PointF(3.5, 6.5))));
+	if (!res.isValid()) return {};
+	return res;
+}
 
 std::vector<ROI> FitGridToTiming(const BitMatrix& image, const PerspectiveTransform& mod2Pix, int width, int height,
 								 Type type)

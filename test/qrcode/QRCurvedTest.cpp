@@ -115,6 +115,9 @@ TEST(QRCurvedTest, ReadsSymbolsOnACylinder)
 		{"Micro QR M2", BarcodeFormat::MicroQRCode, 0, "microqr-m2-L.png", nullptr, 7, -48, 12, false},
 		{"rMQR R11x43", BarcodeFormat::rMQRCode, 0, "rmqr-r11x43.png", "RMQR 123", 5, -12, 48, false},
 		{"rMQR zint", BarcodeFormat::rMQRCode, 0, "rmqr-zint.png", "rectangular micro QR 2", 5, -10, 40, false},
+		// The finder's side turned away: the format information beside it lies on modules wider than the finder's.
+		{"rMQR zint, finder side turned away", BarcodeFormat::rMQRCode, 0, "rmqr-zint.png", "rectangular micro QR 2",
+		 5, -40, 10, false},
 	};
 	for (const auto& c : CASES) {
 		SCOPED_TRACE(c.name);
@@ -184,3 +187,4 @@ TEST(QRCurvedTest, GridFittedToTimingPatternsFollowsTheModules)
 	const PerspectiveTransform square(RectangleQuad(29, 29), QuadrilateralF({10, 10}, {90, 10}, {90, 90}, {10, 90}));
 	EXPECT_TRUE(FitGridToTiming(blank, square, 29, 29, Type::Model2).empty());
 }
+
