@@ -26,6 +26,40 @@ bool IsNearImage(const BitMatrix& image, PointF p)
 		   p.y < image.height() + margin;
 }
 
+std::optional<QuadrilateralF> FinderRingCorners(const BitMatrix& image, const ConcentricPattern& fp, bool fallback)
+{
+	if (auto q = FindConcentricPatternCorners(image, fp, fp.extent, 2); q || !fallback) return q;
+	// The square of the 7 x 7 finder modules (and the light ring of modules around it) that the black matrix
+	// matches best, over turns and sizes around the pattern's centre: its edges need not be whole.
+	const double extent = fp.extent;
+	if (!(extent >= 7)) return {};
+	int best = -1;
+	QuadrilateralF res;
+	for (double size = 0.7 * extent; size <= 1.05 * extent; size += 0.05 * extent)
+		for (int degrees = 0; degrees < 90; degrees += 3) {
+			const double a = degrees * 3.14159265358979323846 / 180;
+			const PointF u = size / 7 * PointF(std::cos(a), std::sin(a)), v = {-u.y, u.x};
+			auto pix = [&](double x, double y) { return PointF(fp) + (x - 3.5) * u + (y - 3.5) * v; };
+			int match = 0;
+			for (int y = -1; y <= 7; ++y)
+				for (int x = -1; x <= 7; ++x) {
+					const int ring = std::max(std::abs(x - 3), std::abs(y - 3));
+					// The light ring around the finder is the separator on two sides only: counted on none.
+					if (ring == 4) continue;
+					const PointF p = pix(x + 0.5, y + 0.5);
+					if (!image.isIn(p)) return {};
+					match += image.get(PointI(p)) == (ring != 2);
+				}
+			if (match > best) {
+				best = match;
+				res = {pix(0.5, 0.5), pix(6.5, 0.5), pix(6.5, 6.5), pix(0.5, 6.5)};
+			}
+		}
+	// Most of the 49 modules must match.
+	if (best < 40) return {};
+	return res;
+}
+
 std::optional<PointF> FindAlignmentPattern(const BitMatrix& image, int moduleSize, PointF estimate)
 {
 	if (moduleSize <= 0 || !IsNearImage(image, estimate)) return {};

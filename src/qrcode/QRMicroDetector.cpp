@@ -103,7 +103,8 @@ std::optional<std::pair<PerspectiveTransform, int>> FitToSides(const BitMatrix& 
 DetectorResult SampleMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides,
 						 PerspectiveTransform* mod2PixOut)
 {
-	auto fpQuad = FindConcentricPatternCorners(image, fp, fp.extent, 2);
+	// The second attempt also takes finders whose outer ring a scratch or a spot broke.
+	auto fpQuad = FinderRingCorners(image, fp, fitSides);
 	if (!fpQuad) return {};
 
 	const auto srcQuad = RectangleQuad(7, 7, 0.5);

@@ -255,7 +255,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 	struct FailedSingle {
 		BarcodeFormat format;
 		PointF finder;
-		std::vector<ROI> rois;
+		std::vector<std::vector<ROI>> grids; // the grid as located, and refitted to the timing patterns
 		int width, height;
 		size_t unreadIndex;
 	};
@@ -281,7 +281,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 				}
 			}
 			if (!d.isValid()) continue;
-			std::vector<ROI> rois = {ROI{0, d.bits().width(), 0, d.bits().height(), mod2Pix}};
+			std::vector<std::vector<ROI>> grids = {{ROI{0, d.bits().width(), 0, d.bits().height(), mod2Pix}}};
 			if (r.error && _opts.searchHard()) {
 				// A symbol on a curved surface: the grid refitted to its timing patterns.
 				auto fitted = FitGridToTiming(*bits, mod2Pix, d.bits().width(), d.bits().height(), type);
@@ -292,7 +292,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 							d = std::move(d2);
 							r = std::move(r2);
 						} else {
-							rois = std::move(fitted); // the grey sampling below follows the timing patterns too
+							grids.push_back(std::move(fitted)); // the grey sampling below tries this grid too
 						}
 					}
 			}
@@ -300,7 +300,7 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 			if (r.error) {
 				if (_opts.searchHard() && failedSingle.size() < MAX_GREY_RETRIES)
 					failedSingle.push_back(
-						{format, PointF(fp), std::move(rois), d.bits().width(), d.bits().height(), unread.size()});
+						{format, PointF(fp), std::move(grids), d.bits().width(), d.bits().height(), unread.size()});
 				unread.push_back(d.position());
 			}
 			if (KeepDecoded(r, _opts.keepInvalid())) {
@@ -338,20 +338,25 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 	for (const auto& f : failedSingle) {
 		if (full()) break;
 		if (inResult(f.finder)) continue;
-		const auto& rois = f.rois;
-		for (int radius : {1, 2}) {
-			BitMatrix unreliable;
-			auto grey = SampleGreyGrid(image.luminance(), f.width, f.height, rois, radius, image.inverted(), &unreliable);
-			if (grey.empty()) break;
-			auto r = decodeGrid(grey, &unreliable);
-			if (r.error) continue;
-			auto d = SampleGrid(*bits, f.width, f.height, rois);
-			if (!d.isValid()) break;
-			d.sampledBits = std::move(grey);
-			std::erase_if(res, [&d](const Result& e) { return !e.isValid() && e.position() == d.position(); });
-			readUnread.push_back(f.unreadIndex);
-			if (KeepDecoded(r, _opts.keepInvalid())) res.emplace_back(std::move(r), std::move(d), f.format);
-			break;
+		bool read = false;
+		for (const auto& rois : f.grids) {
+			for (int radius : {1, 2}) {
+				BitMatrix unreliable;
+				auto grey =
+					SampleGreyGrid(image.luminance(), f.width, f.height, rois, radius, image.inverted(), &unreliable);
+				if (grey.empty()) break;
+				auto r = decodeGrid(grey, &unreliable);
+				if (r.error) continue;
+				auto d = SampleGrid(*bits, f.width, f.height, rois);
+				if (!d.isValid()) break;
+				d.sampledBits = std::move(grey);
+				std::erase_if(res, [&d](const Result& e) { return !e.isValid() && e.position() == d.position(); });
+				readUnread.push_back(f.unreadIndex);
+				if (KeepDecoded(r, _opts.keepInvalid())) res.emplace_back(std::move(r), std::move(d), f.format);
+				read = true;
+				break;
+			}
+			if (read) break;
 		}
 	}
 	// Those read are no longer left for a later attempt.

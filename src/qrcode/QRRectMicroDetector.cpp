@@ -135,7 +135,8 @@ DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, b
 		return SampleGrid(image, W, H, *fitted);
 	};
 
-	auto fpQuad = FindConcentricPatternCorners(image, fp, fp.extent, 2);
+	// The second attempt also takes finders whose outer ring a scratch or a spot broke.
+	auto fpQuad = FinderRingCorners(image, fp, fitSides);
 	if (!fpQuad) return {};
 
 	// The first four timing modules right of the finder, then the 18 format modules beside it.

@@ -230,6 +230,52 @@ TEST(QRDamagedTest, ReadsMicroAndRectangularSymbolsUnderBrightSpot)
 	}
 }
 
+TEST(QRDamagedTest, ReadsMicroAndRectangularSymbolsWithScratchedFinder)
+{
+	// A light scratch across the finder pattern's ring (not through its core) breaks the edges its corners are
+	// fitted to; the finder is placed where its modules match best instead.
+	struct Case {
+		const char* file;
+		const char* text;
+		bool rectangular;
+		double degrees;         // the scratch's direction
+		double offset, width;   // its distance from the finder's centre and its half width, in modules
+	};
+	const Case CASES[] = {
+		{"microqr-m4-bwip.png", "micro-qr bytes", false, 20, 1.5, 0.4},
+		{"microqr-m4-bwip.png", "micro-qr bytes", false, 75, -1.5, 0.25},
+		{"microqr-m4-bwip.png", "micro-qr bytes", false, 140, 2.6, 0.25},
+		{"rmqr-zint.png", "rectangular micro QR 2", true, 50, 1.5, 0.25},
+		{"rmqr-zint.png", "rectangular micro QR 2", true, 140, -1.5, 0.4},
+	};
+	for (const auto& c : CASES) {
+		SCOPED_TRACE(std::string(c.file) + ", scratch at " + std::to_string(c.degrees) + " degrees");
+		const auto modules = Symbra::QRCode::Testing::SampleModules(c.file, c.rectangular);
+		ASSERT_FALSE(modules.empty());
+		const double scale = 6;
+		const int size = static_cast<int>(std::max(modules.width(), modules.height()) * scale * 1.5) + 40;
+		Canvas img(size, size);
+		const auto corners = Turned(modules, size / 2.0, size / 2.0, scale, 5);
+		img.draw(modules, corners);
+		const PerspectiveTransform toModule(corners, RectangleQuad(modules.width(), modules.height()));
+		const double a = c.degrees * 3.14159265358979323846 / 180;
+		for (int y = 0; y < img.height; ++y)
+			for (int x = 0; x < img.width; ++x) {
+				const PointF m = toModule(PointF(x + 0.5, y + 0.5)) - PointF(3.5, 3.5);
+				const double d = m.x * std::sin(a) - m.y * std::cos(a) - c.offset;
+				if (std::abs(d) < c.width && std::max(std::abs(m.x), std::abs(m.y)) < 5.5) img.at(x, y) = 255;
+			}
+		std::mt19937 rng(3);
+		img.blur();
+		img.addNoise(rng, 3);
+		const auto format = c.rectangular ? BarcodeFormat::rMQRCode : BarcodeFormat::MicroQRCode;
+		std::vector<std::string> texts;
+		for (const auto& r : ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(format)))
+			if (r.isValid() && r.format() == format) texts.push_back(r.text());
+		EXPECT_EQ(texts, std::vector<std::string>{c.text});
+	}
+}
+
 TEST(QRDamagedTest, ReadsSymbolUnderSticker)
 {
 	// A patch of one colour over the data (a label, a stain, paint), beyond what the error correction mends when
