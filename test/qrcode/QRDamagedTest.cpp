@@ -233,7 +233,7 @@ TEST(QRDamagedTest, ReadsMicroAndRectangularSymbolsUnderBrightSpot)
 TEST(QRDamagedTest, ReadsMicroAndRectangularSymbolsWithScratchedFinder)
 {
 	// A light scratch across the finder pattern's ring (not through its core) breaks the edges its corners are
-	// fitted to; the finder is placed where its modules match best instead.
+	// fitted to, or the runs along a diagonal; the finder is placed where its modules match best instead.
 	struct Case {
 		const char* file;
 		const char* text;
@@ -247,6 +247,8 @@ TEST(QRDamagedTest, ReadsMicroAndRectangularSymbolsWithScratchedFinder)
 		{"microqr-m4-bwip.png", "micro-qr bytes", false, 140, 2.6, 0.25},
 		{"rmqr-zint.png", "rectangular micro QR 2", true, 50, 1.5, 0.25},
 		{"rmqr-zint.png", "rectangular micro QR 2", true, 140, -1.5, 0.4},
+		// Across a diagonal: the finder is not confirmed as concentric, only across and along its centre.
+		{"microqr-m4-bwip.png", "micro-qr bytes", false, 110, 1.5, 0.4},
 	};
 	for (const auto& c : CASES) {
 		SCOPED_TRACE(std::string(c.file) + ", scratch at " + std::to_string(c.degrees) + " degrees");
