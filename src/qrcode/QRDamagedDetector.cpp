@@ -172,12 +172,14 @@ InferredSet RefineInferredSet(const BitMatrix& image, const InferredSet& c, int&
 	return best;
 }
 
-BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, bool inverted, BitMatrix* unreliable)
+BitMatrix SampleGreyGrid(const ImageView& lum, int width, int height, const std::vector<ROI>& rois, int radius,
+						 bool inverted, BitMatrix* unreliable)
 {
-	const int dim = grid.dimension;
-	if (dim <= 0 || dim > 200 || radius <= 0 || !lum.data() || lum.width() <= 0 || lum.height() <= 0) return {};
+	if (width <= 0 || width > 200 || height <= 0 || height > 200 || radius <= 0 || !lum.data() || lum.width() <= 0 ||
+		lum.height() <= 0)
+		return {};
 	constexpr int SATURATED = 250;
-	const size_t n = static_cast<size_t>(dim) * dim;
+	const size_t n = static_cast<size_t>(width) * height;
 	std::vector<uint8_t> value(n, 0);
 	std::vector<uint8_t> sampled(n, 0);
 
@@ -188,8 +190,9 @@ BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, b
 		v = lum.data(static_cast<int>(p.x), static_cast<int>(p.y))[channel];
 		return true;
 	};
-	for (const auto& roi : grid.rois) {
-		if (!roi.toPixel.isValid() || roi.xBegin < 0 || roi.xEnd > dim || roi.yBegin < 0 || roi.yEnd > dim) return {};
+	for (const auto& roi : rois) {
+		if (!roi.toPixel.isValid() || roi.xBegin < 0 || roi.xEnd > width || roi.yBegin < 0 || roi.yEnd > height)
+			return {};
 		for (int y = roi.yBegin; y < roi.yEnd; ++y)
 			for (int x = roi.xBegin; x < roi.xEnd; ++x) {
 				// The centre of the module counts twice, four points a quarter module away from it once each.
@@ -200,7 +203,7 @@ BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, b
 					if (!pixel(roi.toPixel(PointF(x + 0.5 + o[0], y + 0.5 + o[1])), v)) return {};
 					sum += v;
 				}
-				const size_t i = static_cast<size_t>(y) * dim + x;
+				const size_t i = static_cast<size_t>(y) * width + x;
 				value[i] = static_cast<uint8_t>(sum / 6);
 				sampled[i] = 1;
 			}
@@ -210,25 +213,25 @@ BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, b
 	// A module is dark when it is darker than the mean of the window around it: the light falling on the symbol,
 	// and a bright spot's glow, change little over a few modules, and the data modules are about half dark.
 	// Summed-area table of the module values.
-	const int w = dim + 1;
-	std::vector<int> sum(static_cast<size_t>(w) * w, 0);
+	const int w = width + 1;
+	std::vector<int> sum(static_cast<size_t>(w) * (height + 1), 0);
 	auto at = [&sum, w](int x, int y) -> int& { return sum[static_cast<size_t>(y) * w + x]; };
-	for (int y = 0; y < dim; ++y)
-		for (int x = 0; x < dim; ++x)
-			at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + value[static_cast<size_t>(y) * dim + x];
+	for (int y = 0; y < height; ++y)
+		for (int x = 0; x < width; ++x)
+			at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + value[static_cast<size_t>(y) * width + x];
 
-	BitMatrix res(dim, dim);
-	if (unreliable) *unreliable = BitMatrix(dim, dim);
-	for (int y = 0; y < dim; ++y)
-		for (int x = 0; x < dim; ++x) {
-			const int v = value[static_cast<size_t>(y) * dim + x];
+	BitMatrix res(width, height);
+	if (unreliable) *unreliable = BitMatrix(width, height);
+	for (int y = 0; y < height; ++y)
+		for (int x = 0; x < width; ++x) {
+			const int v = value[static_cast<size_t>(y) * width + x];
 			bool dark;
 			if (v >= SATURATED) { // washed out: nothing to tell, taken as light
 				if (unreliable) unreliable->set(x, y);
 				dark = false;
 			} else {
-				const int x0 = std::max(0, x - radius), x1 = std::min(dim, x + radius + 1);
-				const int y0 = std::max(0, y - radius), y1 = std::min(dim, y + radius + 1);
+				const int x0 = std::max(0, x - radius), x1 = std::min(width, x + radius + 1);
+				const int y0 = std::max(0, y - radius), y1 = std::min(height, y + radius + 1);
 				const int s = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
 				const int n = (x1 - x0) * (y1 - y0);
 				dark = v * n < s;

@@ -5,6 +5,7 @@
 #include "GridSampler.h"
 #include "ImageView.h"
 #include "Pattern.h"
+#include "qrcode/QRVersion.h"
 
 #include <optional>
 #include <vector>
@@ -94,18 +95,41 @@ InferredSet RefineInferredSet(const BitMatrix& image, const InferredSet& c, int&
 /// outside the image. With `inverted` (light symbols on dark ground) the light modules are the set ones. With
 /// `unreliable`, it receives the modules whose colour is a guess: saturated ones and those within a few grey
 /// levels of their threshold.
-BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, bool inverted = false,
-						 BitMatrix* unreliable = nullptr);
+BitMatrix SampleGreyGrid(const ImageView& lum, int width, int height, const std::vector<ROI>& rois, int radius,
+						 bool inverted = false, BitMatrix* unreliable = nullptr);
+inline BitMatrix SampleGreyGrid(const ImageView& lum, const QRGrid& grid, int radius, bool inverted = false,
+								BitMatrix* unreliable = nullptr)
+{
+	return SampleGreyGrid(lum, grid.dimension, grid.dimension, grid.rois, radius, inverted, unreliable);
+}
+
+/// The module grid of a width x height symbol of `type` (Model2, Micro or rMQR) whose grid mod2Pix roughly
+/// locates, refitted to its timing patterns: the changes of colour along the timing row and column (QR Code
+/// row and column 6, Micro QR Code row and column 0, the top and bottom rows of rMQR Code) give the position of
+/// every module column and row along them, which a curved surface moves away from any perspective transform's.
+/// One ROI per module; empty when no timing pattern shows the runs it should.
+std::vector<ROI> FitGridToTiming(const BitMatrix& image, const PerspectiveTransform& mod2Pix, int width, int height,
+								 Type type);
+
+/// mod2Pix (from a finder pattern's corners, module coordinates along its top row from the left) stretched along
+/// that row to the module positions its timing pattern shows from the finder's edge up to about module `modules`:
+/// where the surface curves, the modules beside the finder are wider or narrower than the finder's. None when the
+/// row does not show at least five timing modules.
+std::optional<PerspectiveTransform> StretchAlongTopRow(const BitMatrix& image, const PerspectiveTransform& mod2Pix,
+													  int modules);
 
 /// Samples the Micro QR Code symbol whose finder pattern is fp; empty on failure. With fitSides, the grid is
 /// fitted to the symbol's outer sides and timing patterns instead of extrapolated from the finder alone (a
-/// second attempt for symbols whose first grid did not decode).
-DetectorResult SampleMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides = false);
+/// second attempt for symbols whose first grid did not decode). With mod2Pix, it receives the transform from
+/// module coordinates to pixels that the grid was sampled through.
+DetectorResult SampleMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides = false,
+						 PerspectiveTransform* mod2Pix = nullptr);
 
 /// Samples the rMQR Code symbol whose finder pattern is fp; empty on failure. With fitSides, the grid found
 /// from the finder and sub-finder is refitted to the four outer sides of the symbol (a second attempt for
-/// symbols whose first grid did not decode).
-DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides = false);
+/// symbols whose first grid did not decode). With mod2Pix, it receives the transform the grid was sampled through.
+DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides = false,
+						  PerspectiveTransform* mod2Pix = nullptr);
 
 /// Read an image holding one axis-aligned symbol and nothing else off its bounding box.
 DetectorResult DetectPureQR(const BitMatrix& image);

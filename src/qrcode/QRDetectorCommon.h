@@ -45,6 +45,12 @@ Quadrilateral<P> RotatedCorners(const Quadrilateral<P>& q, int n)
 	return res;
 }
 
+/// The corners of the middle of a finder pattern's black ring (module positions 0.5 and 6.5 of its 7 x 7), fitted
+/// to the ring's edges. With `fallback`, where a scratch or a spot breaks those edges, the square (turned in steps
+/// of 3 degrees, 0.7 to 1.05 times the pattern's extent) whose 7 x 7 modules the black matrix matches best, if at
+/// least 40 of the 49 match.
+std::optional<QuadrilateralF> FinderRingCorners(const BitMatrix& image, const ConcentricPattern& fp, bool fallback);
+
 /// The centre of an alignment pattern (or rMQR sub-finder) near estimate, trying the estimate and eight
 /// positions around it.
 std::optional<PointF> FindAlignmentPattern(const BitMatrix& image, int moduleSize, PointF estimate);

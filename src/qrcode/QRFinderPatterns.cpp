@@ -26,6 +26,51 @@ bool IsNearImage(const BitMatrix& image, PointF p)
 		   p.y < image.height() + margin;
 }
 
+namespace {
+
+// The square of the 7 x 7 modules of a finder pattern centred at c (the light ring of modules around it, the
+// separator on two sides only, left out) that the black matrix matches best over turns in steps of degreeStep
+// degrees and sizes `from` to `to` pixels: the number of modules matched (-1 off the image) and the corners of the
+// middle of the black ring.
+int BestFinderSquare(const BitMatrix& image, PointF c, double from, double to, QuadrilateralF& corners,
+					 int degreeStep = 3)
+{
+	int best = -1;
+	// Eight sizes from `from` to `to` (one when they are the same).
+	const int sizes = to > from ? 8 : 1;
+	for (int k = 0; k < sizes; ++k) {
+		const double size = sizes > 1 ? from + k * (to - from) / (sizes - 1) : from;
+		for (int degrees = 0; degrees < 90; degrees += degreeStep) {
+			const double a = degrees * 3.14159265358979323846 / 180;
+			const PointF u = size / 7 * PointF(std::cos(a), std::sin(a)), v = {-u.y, u.x};
+			auto pix = [&](double x, double y) { return c + (x - 3.5) * u + (y - 3.5) * v; };
+			int match = 0;
+			for (int y = 0; y < 7; ++y)
+				for (int x = 0; x < 7; ++x) {
+					const PointF p = pix(x + 0.5, y + 0.5);
+					if (!image.isIn(p)) return -1;
+					match += image.get(PointI(p)) == (std::max(std::abs(x - 3), std::abs(y - 3)) != 2);
+				}
+			if (match > best) {
+				best = match;
+				corners = {pix(0.5, 0.5), pix(6.5, 0.5), pix(6.5, 6.5), pix(0.5, 6.5)};
+			}
+		}
+	}
+	return best;
+}
+
+} // namespace
+
+std::optional<QuadrilateralF> FinderRingCorners(const BitMatrix& image, const ConcentricPattern& fp, bool fallback)
+{
+	if (auto q = FindConcentricPatternCorners(image, fp, fp.extent, 2); q || !fallback) return q;
+	// Most of the 49 modules must match.
+	QuadrilateralF res;
+	if (!(fp.extent >= 7) || BestFinderSquare(image, fp, 0.7 * fp.extent, 1.05 * fp.extent, res) < 40) return {};
+	return res;
+}
+
 std::optional<PointF> FindAlignmentPattern(const BitMatrix& image, int moduleSize, PointF estimate)
 {
 	if (moduleSize <= 0 || !IsNearImage(image, estimate)) return {};
@@ -61,6 +106,32 @@ PatternView FindPattern(const PatternView& view)
 	});
 }
 
+namespace {
+
+// A finder pattern whose diagonals or centre a spot or a scratch broke (the row scan found it, the concentric
+// check did not): it must show the pattern across and along, and most of its modules where they should be.
+std::optional<ConcentricPattern> LocateBrokenFinder(const BitMatrix& image, PointF p, int width)
+{
+	BitMatrixCursorI cur(image, PointI(p), {});
+	int spreads[2];
+	for (int i = 0; i < 2; ++i) {
+		cur.setDir(i ? PointI{1, 0} : PointI{0, 1});
+		spreads[i] = CheckSymmetricPattern<true>(cur, QR_FINDER_PATTERN, 3 * width, true);
+		if (!spreads[i]) return {};
+	}
+	if (spreads[0] > 2 * spreads[1] || spreads[1] > 2 * spreads[0]) return {};
+	const PointF c = centered(cur.pos);
+	const double extent = (spreads[0] + spreads[1]) / 2.0;
+	QuadrilateralF corners;
+	// A quick look first: the square upright and at its measured size.
+	if (!(extent >= 7) || BestFinderSquare(image, c, extent, extent, corners, 90) < 35 ||
+		BestFinderSquare(image, c, 0.9 * extent, 1.1 * extent, corners, 6) < 45)
+		return {};
+	return ConcentricPattern{(corners[0] + corners[1] + corners[2] + corners[3]) / 4.0, static_cast<int>(extent)};
+}
+
+} // namespace
+
 FinderPatterns FindFinderPatterns(const BitMatrix& image, bool searchHard, const std::vector<CornerQuad>& taken)
 {
 	constexpr int MIN_SKIP = 3;        // every 3rd row
@@ -68,7 +139,7 @@ FinderPatterns FindFinderPatterns(const BitMatrix& image, bool searchHard, const
 	const int height = image.height();
 	const int skip = searchHard || height < REF_HEIGHT ? MIN_SKIP : MIN_SKIP * height / REF_HEIGHT;
 
-	FinderPatterns res;
+	FinderPatterns res, broken;
 	RunRow row;
 	for (int y = skip - 1; y < height; y += skip) {
 		GetPatternRow(image, y, row, false);
@@ -81,12 +152,22 @@ FinderPatterns FindFinderPatterns(const BitMatrix& image, bool searchHard, const
 			// no finder pattern where another reader found a symbol (the bars of a linear symbol hold look-alikes)
 			if (!known && (taken.empty() || !InTakenPlace(taken, p))) {
 				auto pattern = LocateConcentricPattern<true>(image, QR_FINDER_PATTERN, p, next.total(5) * 3);
-				if (pattern) res.push_back(*pattern);
+				if (pattern)
+					res.push_back(*pattern);
+				else if (searchHard && std::none_of(broken.begin(), broken.end(), [p](const ConcentricPattern& old) {
+							 return distance(p, PointF(old)) < old.extent / 2;
+						 }))
+					if (auto b = LocateBrokenFinder(image, p, next.total(5))) broken.push_back(*b);
 			}
 			next.advance(4); // onto the last bar of the pattern
 			next.extendToRowEnd();
 		}
 	}
+	// Broken finders only where the rows through them found no whole one.
+	for (const auto& b : broken)
+		if (std::none_of(res.begin(), res.end(),
+						 [&b](const ConcentricPattern& old) { return distance(PointF(b), PointF(old)) < old.extent; }))
+			res.push_back(b);
 	return res;
 }
 

@@ -100,9 +100,11 @@ std::optional<std::pair<PerspectiveTransform, int>> FitToSides(const BitMatrix& 
 
 } // namespace
 
-DetectorResult SampleMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides)
+DetectorResult SampleMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides,
+						 PerspectiveTransform* mod2PixOut)
 {
-	auto fpQuad = FindConcentricPatternCorners(image, fp, fp.extent, 2);
+	// The second attempt also takes finders whose outer ring a scratch or a spot broke.
+	auto fpQuad = FinderRingCorners(image, fp, fitSides);
 	if (!fpQuad) return {};
 
 	const auto srcQuad = RectangleQuad(7, 7, 0.5);
@@ -139,6 +141,7 @@ DetectorResult SampleMQR(const BitMatrix& image, const ConcentricPattern& fp, bo
 			++blackCount;
 	if (blackCount > 2 * dim / 3) return {};
 
+	if (mod2PixOut) *mod2PixOut = bestPT;
 	return SampleGrid(image, dim, dim, bestPT);
 }
 

@@ -9,6 +9,7 @@
 #include "qrcode/QRFormatInformation.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace Symbra::QRCode {
@@ -39,6 +40,26 @@ bool LocatedSymbol(const BitMatrix& bits)
 	const int errors = TimingErrors(bits);
 	if (errors < 0) return false;
 	return errors <= (bits.width() - 16) / 2;
+}
+
+// One transform for the whole grid, through the finder centres and the bottom-right alignment pattern (or the
+// corner it stands for) where the grid's regions put them.
+PerspectiveTransform WholeGridTransform(const QRGrid& grid)
+{
+	if (grid.rois.size() == 1) return grid.rois.front().toPixel;
+	const double d = grid.dimension;
+	QuadrilateralF src({3.5, 3.5}, {d - 3.5, 3.5}, {d - 6.5, d - 6.5}, {3.5, d - 3.5}), dst;
+	for (int i = 0; i < 4; ++i) {
+		const PointF m = src[i];
+		bool found = false;
+		for (const auto& roi : grid.rois)
+			if (m.x >= roi.xBegin && m.x < roi.xEnd && m.y >= roi.yBegin && m.y < roi.yEnd) {
+				dst[i] = roi.toPixel(m);
+				found = true;
+			}
+		if (!found) return {};
+	}
+	return {src, dst};
 }
 
 bool IsWanted(const ReaderOptions& opts, BarcodeFormat format)
@@ -108,10 +129,11 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 			QRGrid grid;
 			CornerQuad position;
 			bool located; // a symbol is there (LocatedSymbol)
+			int timingErrors;
 		};
 		std::vector<Failed> failed;
 		auto fail = [&failed](const FinderPatternSet& set, QRGrid&& grid, const DetectorResult& d) {
-			failed.push_back({set, std::move(grid), d.position(), LocatedSymbol(d.bits())});
+			failed.push_back({set, std::move(grid), d.position(), LocatedSymbol(d.bits()), TimingErrors(d.bits())});
 		};
 		auto accept = [&](const FinderPatternSet& set, DecoderResult&& r, DetectorResult&& d) {
 			if (!r.content.bytes.empty() && r.error.kind() == Error::None) {
@@ -186,12 +208,37 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 				}
 		}
 
-		// Grey-level sampling of the grids that did not decode from the black matrix, with a threshold from the
-		// modules around each module.
 		auto isTaken = [&](const FinderPatternSet& set) {
 			return isUsed(set.bottomLeft) || isUsed(set.topLeft) || isUsed(set.topRight);
 		};
-		for (auto& [set, grid, position, located] : failed) {
+
+		// Symbols on a curved surface: the grids of up to version 6 (one transform) that did not decode, refitted
+		// to their timing patterns. A refitted grid whose timing patterns come out better is kept for the grey
+		// sampling below.
+		for (auto& f : failed) {
+			if (full()) break;
+			if (isTaken(f.set)) continue;
+			const int dim = f.grid.dimension;
+			auto rois = FitGridToTiming(*bits, WholeGridTransform(f.grid), dim, dim, Type::Model2);
+			if (rois.empty()) continue;
+			auto d = SampleGrid(*bits, dim, dim, rois);
+			if (!d.isValid()) continue;
+			auto r = decodeGrid(d.bits());
+			if (r.error) {
+				if (const int e = TimingErrors(d.bits()); e >= 0 && e < f.timingErrors) {
+					f.grid.rois = std::move(rois);
+					f.timingErrors = e;
+					f.located = f.located || LocatedSymbol(d.bits());
+				}
+				continue;
+			}
+			std::erase_if(res, [&f](const Result& e) { return !e.isValid() && e.position() == f.position; });
+			accept(f.set, std::move(r), std::move(d));
+		}
+
+		// Grey-level sampling of the grids that did not decode from the black matrix, with a threshold from the
+		// modules around each module.
+		for (auto& [set, grid, position, located, timingErrors] : failed) {
 			if (full()) break;
 			if (isTaken(set)) continue;
 			for (int radius : {1, 2}) {
@@ -215,37 +262,118 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int maxSymbols, st
 			if (f.located && !isTaken(f.set)) unread.push_back(f.position);
 	}
 
-	auto trySingle = [&](BarcodeFormat format, auto sample, auto sampleAgain) {
+	// Micro QR and rMQR grids whose format information read but whose codewords did not decode, for a second
+	// sampling from the grey image.
+	struct FailedSingle {
+		BarcodeFormat format;
+		PointF finder;
+		std::vector<std::vector<ROI>> grids; // the grid as located, and refitted to the timing patterns
+		int width, height;
+		size_t unreadIndex;
+	};
+	std::vector<FailedSingle> failedSingle;
+
+	auto trySingle = [&](BarcodeFormat format, Type type, auto sample) {
 		if (!IsWanted(_opts, format) || full()) return;
 		for (const auto& fp : patterns) {
 			if (isUsed(fp)) continue;
-			auto d = sample(*bits, fp);
+			PerspectiveTransform mod2Pix;
+			auto d = sample(*bits, fp, false, &mod2Pix);
 			DecoderResult r = d.isValid() ? decodeGrid(d.bits()) : DecoderResult(Error(Error::Format));
 			if (r.error) {
 				// A second, costlier geometry only where the first grid did not decode.
-				if (auto d2 = sampleAgain(*bits, fp); d2.isValid()) {
+				PerspectiveTransform mod2Pix2;
+				if (auto d2 = sample(*bits, fp, true, &mod2Pix2); d2.isValid()) {
 					auto r2 = decodeGrid(d2.bits());
 					if (!r2.error || !d.isValid()) {
 						d = std::move(d2);
 						r = std::move(r2);
+						mod2Pix = mod2Pix2;
 					}
 				}
 			}
 			if (!d.isValid()) continue;
+			std::vector<std::vector<ROI>> grids = {{ROI{0, d.bits().width(), 0, d.bits().height(), mod2Pix}}};
+			if (r.error && _opts.searchHard()) {
+				// A symbol on a curved surface: the grid refitted to its timing patterns.
+				auto fitted = FitGridToTiming(*bits, mod2Pix, d.bits().width(), d.bits().height(), type);
+				if (!fitted.empty())
+					if (auto d2 = SampleGrid(*bits, d.bits().width(), d.bits().height(), fitted); d2.isValid()) {
+						auto r2 = decodeGrid(d2.bits());
+						if (!r2.error) {
+							d = std::move(d2);
+							r = std::move(r2);
+						} else {
+							grids.push_back(std::move(fitted)); // the grey sampling below tries this grid too
+						}
+					}
+			}
 			// A grid whose format information read but whose codewords did not decode is a symbol not read.
-			if (r.error) unread.push_back(d.position());
+			if (r.error) {
+				if (_opts.searchHard() && failedSingle.size() < MAX_GREY_RETRIES)
+					failedSingle.push_back(
+						{format, PointF(fp), std::move(grids), d.bits().width(), d.bits().height(), unread.size()});
+				unread.push_back(d.position());
+			}
 			if (KeepDecoded(r, _opts.keepInvalid())) {
 				res.emplace_back(std::move(r), std::move(d), format);
 				if (full()) return;
 			}
 		}
 	};
-	trySingle(
-		BarcodeFormat::MicroQRCode, [](const BitMatrix& b, const ConcentricPattern& p) { return SampleMQR(b, p); },
-		[](const BitMatrix& b, const ConcentricPattern& p) { return SampleMQR(b, p, true); });
-	trySingle(
-		BarcodeFormat::rMQRCode, [](const BitMatrix& b, const ConcentricPattern& p) { return SampleRMQR(b, p); },
-		[](const BitMatrix& b, const ConcentricPattern& p) { return SampleRMQR(b, p, true); });
+	trySingle(BarcodeFormat::MicroQRCode, Type::Micro,
+			  [](const BitMatrix& b, const ConcentricPattern& p, bool fit, PerspectiveTransform* t) {
+				  return SampleMQR(b, p, fit, t);
+			  });
+	trySingle(BarcodeFormat::rMQRCode, Type::rMQR,
+			  [](const BitMatrix& b, const ConcentricPattern& p, bool fit, PerspectiveTransform* t) {
+				  return SampleRMQR(b, p, fit, t);
+			  });
+
+	// Grey-level sampling of the Micro QR and rMQR grids that did not decode from the black matrix, as for QR Code
+	// above. A finder inside a symbol already read is part of it (an rMQR finder tried as Micro QR).
+	auto inResult = [&res](PointF p) {
+		return std::any_of(res.begin(), res.end(), [p](const Result& e) {
+			if (!e.isValid()) return false;
+			const auto& q = e.position();
+			bool inside = true;
+			for (int i = 0; i < 4 && inside; ++i)
+				inside = cross(PointF(q[(i + 1) % 4]) - PointF(q[i]), p - PointF(q[i])) >= 0;
+			if (inside) return true;
+			inside = true;
+			for (int i = 0; i < 4 && inside; ++i)
+				inside = cross(PointF(q[(i + 1) % 4]) - PointF(q[i]), p - PointF(q[i])) <= 0;
+			return inside;
+		});
+	};
+	std::vector<size_t> readUnread;
+	for (const auto& f : failedSingle) {
+		if (full()) break;
+		if (inResult(f.finder)) continue;
+		bool read = false;
+		for (const auto& rois : f.grids) {
+			for (int radius : {1, 2}) {
+				BitMatrix unreliable;
+				auto grey =
+					SampleGreyGrid(image.luminance(), f.width, f.height, rois, radius, image.inverted(), &unreliable);
+				if (grey.empty()) break;
+				auto r = decodeGrid(grey, &unreliable);
+				if (r.error) continue;
+				auto d = SampleGrid(*bits, f.width, f.height, rois);
+				if (!d.isValid()) break;
+				d.sampledBits = std::move(grey);
+				std::erase_if(res, [&d](const Result& e) { return !e.isValid() && e.position() == d.position(); });
+				readUnread.push_back(f.unreadIndex);
+				if (KeepDecoded(r, _opts.keepInvalid())) res.emplace_back(std::move(r), std::move(d), f.format);
+				read = true;
+				break;
+			}
+			if (read) break;
+		}
+	}
+	// Those read are no longer left for a later attempt.
+	std::sort(readUnread.rbegin(), readUnread.rend());
+	for (size_t i : readUnread) unread.erase(unread.begin() + static_cast<std::ptrdiff_t>(i));
 
 	return res;
 }

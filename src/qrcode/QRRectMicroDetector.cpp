@@ -121,15 +121,22 @@ std::optional<PerspectiveTransform> FitToSides(const BitMatrix& image, const Per
 
 } // namespace
 
-DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides)
+DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, bool fitSides,
+						  PerspectiveTransform* mod2PixOut)
 {
 	auto sample = [&](const PerspectiveTransform& mod2Pix, int W, int H) -> DetectorResult {
-		if (!fitSides) return SampleGrid(image, W, H, mod2Pix);
+		if (!fitSides) {
+			if (mod2PixOut) *mod2PixOut = mod2Pix;
+			return SampleGrid(image, W, H, mod2Pix);
+		}
 		auto fitted = FitToSides(image, mod2Pix, W, H);
-		return fitted ? SampleGrid(image, W, H, *fitted) : DetectorResult();
+		if (!fitted) return {};
+		if (mod2PixOut) *mod2PixOut = *fitted;
+		return SampleGrid(image, W, H, *fitted);
 	};
 
-	auto fpQuad = FindConcentricPatternCorners(image, fp, fp.extent, 2);
+	// The second attempt also takes finders whose outer ring a scratch or a spot broke.
+	auto fpQuad = FinderRingCorners(image, fp, fitSides);
 	if (!fpQuad) return {};
 
 	// The first four timing modules right of the finder, then the 18 format modules beside it.
@@ -142,9 +149,18 @@ DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, b
 	FormatInformation bestFI;
 	PerspectiveTransform bestPT;
 	QuadrilateralF bestQuad;
+	bool stretched = false;
 	for (int i = 0; i < 4; ++i) {
-		const PerspectiveTransform mod2Pix(srcQuad, RotatedCorners(*fpQuad, i));
+		PerspectiveTransform mod2Pix(srcQuad, RotatedCorners(*fpQuad, i));
 		if (!mod2Pix.isValid()) continue;
+		// The second attempt follows the timing row beside the finder: on a curved surface its modules may be
+		// wider than the finder's, and the format information beside it is off the finder's grid.
+		bool stretch = false;
+		if (fitSides)
+			if (auto t = StretchAlongTopRow(image, mod2Pix, 16)) {
+				mod2Pix = *t;
+				stretch = true;
+			}
 		auto pix = [&](PointI m) { return mod2Pix(centered(m)); };
 		if (!IsBlack(image, pix(TIMING_COORDS[0])) || !IsWhite(image, pix(TIMING_COORDS[1])) ||
 			!IsBlack(image, pix(TIMING_COORDS[2])) || !IsWhite(image, pix(TIMING_COORDS[3])))
@@ -156,6 +172,7 @@ DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, b
 			bestFI = fi;
 			bestPT = mod2Pix;
 			bestQuad = RotatedCorners(*fpQuad, i);
+			stretched = stretch;
 		}
 	}
 
@@ -177,7 +194,7 @@ DetectorResult SampleRMQR(const BitMatrix& image, const ConcentricPattern& fp, b
 		const PointF m = CenterOf(q);
 		const PerspectiveTransform affine(
 			srcQuad, QuadrilateralF(m - u / 2 - v / 2, m + u / 2 - v / 2, m + u / 2 + v / 2, m - u / 2 + v / 2));
-		if (affine.isValid()) bestPT = affine;
+		if (affine.isValid() && !stretched) bestPT = affine;
 	}
 	// The search ranges derive from the module size: rounded up, so that at fractional module sizes
 	// (1.5 px: a finder of 10 or 11 pixels) the rings of the sub-finder stay within them.

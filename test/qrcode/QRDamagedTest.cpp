@@ -6,6 +6,7 @@
 #include "Canvas.h"
 #include "ImageLoader.h"
 #include "PerspectiveTransform.h"
+#include "QRSampleModules.h"
 #include "ReadBarcode.h"
 #include "TestPaths.h"
 #include "qrcode/QRReader.h"
@@ -187,6 +188,94 @@ TEST(QRDamagedTest, ReadsSymbolUnderBrightSpot)
 				EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const Result& r) { return !r.isValid(); }), 0);
 			}
 		}
+}
+
+TEST(QRDamagedTest, ReadsMicroAndRectangularSymbolsUnderBrightSpot)
+{
+	// As above for the symbols of one finder pattern: the grid is located from the black matrix, the modules in the
+	// spot's glow are read from the grey image.
+	struct Case {
+		const char* file;
+		const char* text;
+		bool rectangular;
+		double spotX, spotY, spotRadius; // in modules from the symbol's top-left corner
+		double degrees;
+	};
+	const Case CASES[] = {
+		{"microqr-m4-bwip.png", "micro-qr bytes", false, 11.9, 11.9, 2.5, 7},
+		{"rmqr-zint.png", "rectangular micro QR 2", true, 21.5, 6.5, 3.5, 7},
+		{"rmqr-zint.png", "rectangular micro QR 2", true, 30.1, 6.5, 4.5, 7},
+	};
+	for (const auto& c : CASES) {
+		SCOPED_TRACE(c.file);
+		const auto modules = Symbra::QRCode::Testing::SampleModules(c.file, c.rectangular);
+		ASSERT_FALSE(modules.empty());
+		const double scale = 4;
+		const int size = static_cast<int>(std::max(modules.width(), modules.height()) * scale * 1.5) + 40;
+		Canvas img(size, size);
+		const auto corners = Turned(modules, size / 2.0, size / 2.0, scale, c.degrees);
+		img.draw(modules, corners);
+		const PerspectiveTransform toPixel(RectangleQuad(modules.width(), modules.height()), corners);
+		const PointF spot = toPixel(PointF(c.spotX, c.spotY));
+		LightAsPhoto(img, spot.x, spot.y, c.spotRadius * scale);
+		std::mt19937 rng(3);
+		img.blur();
+		img.addNoise(rng, 4);
+		const auto format = c.rectangular ? BarcodeFormat::rMQRCode : BarcodeFormat::MicroQRCode;
+		const auto results = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(format));
+		std::vector<std::string> texts;
+		for (const auto& r : results)
+			if (r.isValid() && r.format() == format) texts.push_back(r.text());
+		EXPECT_EQ(texts, std::vector<std::string>{c.text});
+	}
+}
+
+TEST(QRDamagedTest, ReadsMicroAndRectangularSymbolsWithScratchedFinder)
+{
+	// A light scratch across the finder pattern's ring (not through its core) breaks the edges its corners are
+	// fitted to, or the runs along a diagonal; the finder is placed where its modules match best instead.
+	struct Case {
+		const char* file;
+		const char* text;
+		bool rectangular;
+		double degrees;         // the scratch's direction
+		double offset, width;   // its distance from the finder's centre and its half width, in modules
+	};
+	const Case CASES[] = {
+		{"microqr-m4-bwip.png", "micro-qr bytes", false, 20, 1.5, 0.4},
+		{"microqr-m4-bwip.png", "micro-qr bytes", false, 75, -1.5, 0.25},
+		{"microqr-m4-bwip.png", "micro-qr bytes", false, 140, 2.6, 0.25},
+		{"rmqr-zint.png", "rectangular micro QR 2", true, 50, 1.5, 0.25},
+		{"rmqr-zint.png", "rectangular micro QR 2", true, 140, -1.5, 0.4},
+		// Across a diagonal: the finder is not confirmed as concentric, only across and along its centre.
+		{"microqr-m4-bwip.png", "micro-qr bytes", false, 110, 1.5, 0.4},
+	};
+	for (const auto& c : CASES) {
+		SCOPED_TRACE(std::string(c.file) + ", scratch at " + std::to_string(c.degrees) + " degrees");
+		const auto modules = Symbra::QRCode::Testing::SampleModules(c.file, c.rectangular);
+		ASSERT_FALSE(modules.empty());
+		const double scale = 6;
+		const int size = static_cast<int>(std::max(modules.width(), modules.height()) * scale * 1.5) + 40;
+		Canvas img(size, size);
+		const auto corners = Turned(modules, size / 2.0, size / 2.0, scale, 5);
+		img.draw(modules, corners);
+		const PerspectiveTransform toModule(corners, RectangleQuad(modules.width(), modules.height()));
+		const double a = c.degrees * 3.14159265358979323846 / 180;
+		for (int y = 0; y < img.height; ++y)
+			for (int x = 0; x < img.width; ++x) {
+				const PointF m = toModule(PointF(x + 0.5, y + 0.5)) - PointF(3.5, 3.5);
+				const double d = m.x * std::sin(a) - m.y * std::cos(a) - c.offset;
+				if (std::abs(d) < c.width && std::max(std::abs(m.x), std::abs(m.y)) < 5.5) img.at(x, y) = 255;
+			}
+		std::mt19937 rng(3);
+		img.blur();
+		img.addNoise(rng, 3);
+		const auto format = c.rectangular ? BarcodeFormat::rMQRCode : BarcodeFormat::MicroQRCode;
+		std::vector<std::string> texts;
+		for (const auto& r : ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(format)))
+			if (r.isValid() && r.format() == format) texts.push_back(r.text());
+		EXPECT_EQ(texts, std::vector<std::string>{c.text});
+	}
 }
 
 TEST(QRDamagedTest, ReadsSymbolUnderSticker)
