@@ -179,13 +179,15 @@ bool ReedSolomonDecode(const GenericGF& field, std::vector<int>& message, int nu
 // Errors and erasures: Berlekamp-Massey started from the erasure locator, Forney's formula for the magnitudes.
 // Polynomials are held lowest coefficient first.
 bool ReedSolomonDecodeWithErasures(const GenericGF& field, std::vector<int>& message, int numECCodeWords,
-								   const std::vector<int>& erasures)
+								   const std::vector<int>& erasures, int reserve)
 {
 	const int n = static_cast<int>(message.size());
 	const int R = numECCodeWords;
 	const int f = static_cast<int>(erasures.size());
+	// The check codewords that neither errors nor erasures may use.
+	const int spare = std::max(1, reserve);
 	// Positions i and i + fieldSize - 1 share a locator, so longer blocks cannot be located.
-	if (R <= 0 || n <= R || n >= field.fieldSize() || f >= R) return false;
+	if (R <= 0 || n <= R || n >= field.fieldSize() || f > R - spare) return false;
 	for (int c : message)
 		if (c < 0 || c >= field.fieldSize()) return false;
 	for (size_t i = 0; i < erasures.size(); ++i) {
@@ -229,7 +231,7 @@ bool ReedSolomonDecodeWithErasures(const GenericGF& field, std::vector<int>& mes
 	}
 	while (lambda.size() > 1 && lambda.back() == 0) lambda.pop_back();
 	const int degree = static_cast<int>(lambda.size()) - 1;
-	if (degree != L || degree == 0 || 2 * (L - f) + f >= R) return false;
+	if (degree != L || degree == 0 || 2 * (L - f) + f > R - spare) return false;
 
 	// Chien search over the block's positions.
 	std::vector<int> positions;

@@ -14,10 +14,11 @@ bool ReedSolomonDecode(const GenericGF& field, std::vector<int>& message, int nu
 
 /// Reed-Solomon decoding of one block (data codewords first, then numECCodeWords check codewords) where the
 /// codewords at the positions `erasures` (indexes into message) are known to be unreliable: e errors at unknown
-/// places and f erasures are corrected when 2e + f < numECCodeWords (one check codeword is kept in reserve, as
-/// the erasures come from a guess). Corrects message in place and returns true on success; on failure message may
-/// be changed.
+/// places and f erasures are corrected when 2e + f <= numECCodeWords - reserve (at least one check codeword is
+/// kept in reserve, as the erasures come from a guess: with r in reserve, a reading beyond repair is fitted to
+/// some other codeword about once in fieldSize^r blocks). Corrects message in place and returns true on success;
+/// on failure message may be changed.
 bool ReedSolomonDecodeWithErasures(const GenericGF& field, std::vector<int>& message, int numECCodeWords,
-								   const std::vector<int>& erasures);
+								   const std::vector<int>& erasures, int reserve = 1);
 
 } // namespace Symbra

@@ -90,3 +90,36 @@ TEST(QRErasureDecoderTest, RefusesWhatItCannotCorrect)
 	}
 	EXPECT_LT(accepted, 10);
 }
+
+TEST(QRErasureDecoderTest, ReserveBoundsErrorsAndErasuresTogether)
+{
+	// With r check codewords in reserve, e errors and f erasures are corrected only while 2e + f <= R - r: an
+	// error corrected beyond the erasures uses two of the spare check codewords.
+	std::mt19937 rng(6);
+	const auto field = &GenericGF::QRCodeField256();
+	struct Case {
+		int errors, erasures, reserve;
+		bool corrects;
+	};
+	const Case CASES[] = {
+		{0, 7, 3, true}, {1, 5, 3, true}, {1, 7, 3, false}, {0, 8, 3, false},
+		{1, 7, 1, true}, {0, 9, 1, true}, {2, 6, 3, false}, {2, 5, 1, true}, {1, 8, 1, false},
+	};
+	for (const auto& c : CASES) {
+		SCOPED_TRACE(::testing::Message() << c.errors << " errors, " << c.erasures << " erasures, reserve "
+										  << c.reserve);
+		const auto original = Codeword(16, 10, rng);
+		auto received = original;
+		std::vector<int> erasures;
+		for (int i = 0; i < c.erasures; ++i) {
+			erasures.push_back(2 * i);
+			received[static_cast<size_t>(2 * i)] ^= 0x5a;
+		}
+		for (int i = 0; i < c.errors; ++i) received[static_cast<size_t>(2 * i + 1)] ^= 0x33;
+		const bool corrected = ReedSolomonDecodeWithErasures(*field, received, 10, erasures, c.reserve);
+		EXPECT_EQ(corrected, c.corrects);
+		if (corrected) {
+			EXPECT_EQ(received, original);
+		}
+	}
+}

@@ -395,7 +395,8 @@ DecoderResult DecodeOnce(const BitMatrix& bits, const BitMatrix* unreliable)
 				ChooseErasures(unreliableBlocks[j].codewords, numEc, erasures);
 				if (!erasures.empty()) {
 					codewords.assign(block.codewords.begin(), block.codewords.end());
-					valid = ReedSolomonDecodeWithErasures(GenericGF::DataMatrixField256(), codewords, numEc, erasures);
+					valid =
+						ReedSolomonDecodeWithErasures(GenericGF::DataMatrixField256(), codewords, numEc, erasures, 3);
 				}
 			}
 			if (!valid) {

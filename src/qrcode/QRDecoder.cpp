@@ -369,8 +369,8 @@ DecoderResult DecodeMatrix(const BitMatrix& bits, const BitMatrix* unreliable, b
 						erasures.push_back(static_cast<int>(i));
 			if (!erasures.empty()) {
 				codewordsInts.assign(blockCodewords.begin(), blockCodewords.end());
-				valid =
-					ReedSolomonDecodeWithErasures(GenericGF::QRCodeField256(), codewordsInts, numECCodewords, erasures);
+				valid = ReedSolomonDecodeWithErasures(GenericGF::QRCodeField256(), codewordsInts, numECCodewords,
+													  erasures, 3);
 			}
 		}
 		if (valid && detectionOnly)
