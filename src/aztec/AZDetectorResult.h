@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DetectorResult.h"
+#include "PerspectiveTransform.h"
 
 #include <utility>
 
@@ -15,6 +16,9 @@ public:
 	bool readerProgramming = false; ///< the mode message carries the reader-initialisation marker
 	bool mirrored = false;          ///< the symbol was found mirrored
 	int runeNumber = -1;            ///< the rune's 8-bit value, -1 for a normal symbol
+	/// from the grid's module coordinates (module (x, y) spans x .. x + 1, y .. y + 1) to the image; invalid
+	/// where the grid was not sampled through one transform
+	PerspectiveTransform moduleToPixel;
 
 	DetectorResult() = default;
 	DetectorResult(Symbra::DetectorResult&& result, bool compactForm, int dataBlockCount, int layerCount,

@@ -4,12 +4,19 @@
 #include "DecoderResult.h"
 #include "aztec/AZDecoder.h"
 #include "aztec/AZDetector.h"
+#include "aztec/AZGreySampler.h"
+#include "aztec/AZLocalThreshold.h"
 
 #include <utility>
 
 namespace Symbra::Aztec {
 
 namespace {
+
+// The window of the last resort's threshold, about three modules of the smaller symbols a camera sees, and
+// the darkness below the window's mean that makes a pixel dark (above the sensor's noise).
+constexpr int LOCAL_RADIUS = 8;
+constexpr int LOCAL_OFFSET = 3;
 
 // The decoded symbol, completed with what only the detector knows.
 DecoderResult DecodeDetected(const DetectorResult& d)
@@ -33,6 +40,33 @@ void RetryRefitted(const BitMatrix& image, DetectorResult& d, DecoderResult& r)
 	r = std::move(r2);
 }
 
+// The grid read again from the grey levels, against a threshold from the modules around each module (washed out
+// by a bright spot or glare, or blurred), the modules near the threshold erased, for symbols whose black-matrix
+// grids did not decode. Both grids are tried: the bullseye's and the one fitted to the sides.
+void RetryGrey(const BinaryBitmap& image, const BitMatrix& bits, DetectorResult& d, DecoderResult& r)
+{
+	if (!r.error || d.runeNumber >= 0) return;
+	const int dim = d.bits().width();
+	for (const auto& grid : {d.moduleToPixel, Refit(bits, d).moduleToPixel}) {
+		if (!grid.isValid()) continue;
+		for (int radius : {2, 1}) {
+			auto grey = SampleGreyModules(image.luminance(), grid, PointF(0.5, 0.5), dim, radius, image.inverted());
+			if (!grey) break;
+			DetectorResult d2(Symbra::DetectorResult(std::move(grey->bits), d.position()), d.compactForm,
+							  d.dataBlockCount, d.layerCount, d.readerProgramming, d.mirrored, d.runeNumber);
+			d2.moduleToPixel = grid;
+			auto r2 = Decode(d2, &grey->unreliable);
+			if (r2.error) continue;
+			r2.mirrored = d.mirrored;
+			r2.readerProgramming = d.readerProgramming;
+			r2.symbolVersion = d.layerCount;
+			d = std::move(d2);
+			r = std::move(r2);
+			return;
+		}
+	}
+}
+
 } // namespace
 
 Result Reader::decode(const BinaryBitmap& image) const
@@ -45,6 +79,7 @@ Result Reader::decode(const BinaryBitmap& image) const
 
 	auto r = DecodeDetected(d);
 	RetryRefitted(*bits, d, r);
+	RetryGrey(image, *bits, d, r);
 	return Result(std::move(r), std::move(d), BarcodeFormat::Aztec);
 }
 
@@ -77,7 +112,19 @@ std::vector<Result> Reader::decodeHarder(const BinaryBitmap& image, int maxSymbo
 										 std::vector<CornerQuad>& unread) const
 {
 	if (!_opts.searchHard() || _opts.pureSymbol()) return {};
-	return read(image, maxSymbols, unread, {}, BullseyeRows::Odd);
+	auto res = read(image, maxSymbols, unread, {}, BullseyeRows::Odd);
+	if (!res.empty()) return res;
+	const BitMatrix* bits = image.getBitMatrix();
+	if (!bits) return res;
+	res = read(image, *bits, maxSymbols, unread, {}, BullseyeRows::All, true);
+	if (!res.empty()) return res;
+	// The last resort: a black matrix thresholded against the mean of a small window around each pixel keeps
+	// the modules that the bitmap's binarizer lost under a bright spot, glare or a blurred print.
+	const auto local = LocalThresholdMatrix(image.luminance(), LOCAL_RADIUS, LOCAL_OFFSET, image.inverted());
+	if (local.empty()) return res;
+	res = read(image, local, maxSymbols, unread, {}, BullseyeRows::All, false);
+	if (!res.empty()) return res;
+	return read(image, local, maxSymbols, unread, {}, BullseyeRows::All, true);
 }
 
 std::vector<Result> Reader::read(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
@@ -85,11 +132,23 @@ std::vector<Result> Reader::read(const BinaryBitmap& image, int maxSymbols, std:
 {
 	const BitMatrix* bits = image.getBitMatrix();
 	if (!bits) return {};
+	return read(image, *bits, maxSymbols, unread, taken, rows, false);
+}
 
+std::vector<Result> Reader::read(const BinaryBitmap& image, const BitMatrix& bits, int maxSymbols,
+								 std::vector<CornerQuad>& unread, const std::vector<CornerQuad>& taken,
+								 BullseyeRows rows, bool damaged) const
+{
+	const bool lastResort = damaged || &bits != image.getBitMatrix();
 	std::vector<Result> res;
-	for (auto& d : Detect(*bits, _opts.pureSymbol(), _opts.searchHard(), maxSymbols, taken, rows)) {
+	for (auto& d : damaged ? DetectDamaged(bits, maxSymbols, taken, &image.luminance(), image.inverted())
+						   : Detect(bits, _opts.pureSymbol(), _opts.searchHard(), maxSymbols, taken, rows)) {
+		// A rune has no data codewords to confirm its mode message: the last resort's looser readings could
+		// find one in any pattern.
+		if (lastResort && d.runeNumber >= 0) continue;
 		auto r = DecodeDetected(d);
-		RetryRefitted(*bits, d, r);
+		RetryRefitted(bits, d, r);
+		RetryGrey(image, bits, d, r);
 		// A bullseye with a corrected mode message is a symbol.
 		if (r.error) unread.push_back(d.position());
 		if (KeepDecoded(r, _opts.keepInvalid())) {
