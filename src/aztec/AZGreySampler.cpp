@@ -8,11 +8,10 @@
 
 namespace Symbra::Aztec {
 
-std::optional<GreyModules> SampleGreyModules(const ImageView& lum, const PerspectiveTransform& toPixel, PointF first,
-											 int n, int radius, bool inverted)
+std::optional<GreyModules> SampleGreyModules(const ImageView& lum, const std::function<PointF(PointF)>& toPixel,
+											 PointF first, int n, int radius, bool inverted)
 {
-	if (n <= 0 || n > 200 || radius <= 0 || !toPixel.isValid() || !lum.data() || lum.width() <= 0 || lum.height() <= 0)
-		return {};
+	if (n <= 0 || n > 200 || radius <= 0 || !toPixel || !lum.data() || lum.width() <= 0 || lum.height() <= 0) return {};
 	constexpr int SATURATED = 250;
 	const int channel = GreenIndex(lum.format());
 	std::vector<int> value(static_cast<size_t>(n) * n);

@@ -2,9 +2,9 @@
 
 #include "BitMatrix.h"
 #include "ImageView.h"
-#include "PerspectiveTransform.h"
 #include "Point.h"
 
+#include <functional>
 #include <optional>
 
 namespace Symbra::Aztec {
@@ -20,7 +20,7 @@ struct GreyModules {
 /// when it is darker than the mean of the (2 radius + 1) square window of modules around it (light when
 /// `inverted`): the light falling on a symbol, and a bright spot's glow, change little over a few modules,
 /// which are about half dark. Nothing when a sample point lies outside the image.
-std::optional<GreyModules> SampleGreyModules(const ImageView& lum, const PerspectiveTransform& toPixel, PointF first,
-											 int n, int radius, bool inverted);
+std::optional<GreyModules> SampleGreyModules(const ImageView& lum, const std::function<PointF(PointF)>& toPixel,
+											 PointF first, int n, int radius, bool inverted);
 
 } // namespace Symbra::Aztec

@@ -6,6 +6,10 @@
 #include "aztec/AZDetector.h"
 #include "aztec/AZGreySampler.h"
 #include "aztec/AZLocalThreshold.h"
+#include "aztec/AZWarpedGrid.h"
+
+#include <functional>
+#include <vector>
 
 #include <utility>
 
@@ -40,29 +44,55 @@ void RetryRefitted(const BitMatrix& image, DetectorResult& d, DecoderResult& r)
 	r = std::move(r2);
 }
 
-// The grid read again from the grey levels, against a threshold from the modules around each module (washed out
-// by a bright spot or glare, or blurred), the modules near the threshold erased, for symbols whose black-matrix
-// grids did not decode. Both grids are tried: the bullseye's and the one fitted to the sides.
-void RetryGrey(const BinaryBitmap& image, const BitMatrix& bits, DetectorResult& d, DecoderResult& r)
+// The decoded grid `bits` (sampled through `toPixel`) of the symbol d, or an error.
+DecoderResult DecodeResampled(const DetectorResult& d, BitMatrix&& bits, const std::function<PointF(PointF)>& toPixel,
+							  const BitMatrix* unreliable, DetectorResult& out)
 {
-	if (!r.error || d.runeNumber >= 0) return;
+	DetectorResult d2(Symbra::DetectorResult(std::move(bits), d.position()), d.compactForm, d.dataBlockCount,
+					  d.layerCount, d.readerProgramming, d.mirrored, d.runeNumber);
+	auto r = Decode(d2, unreliable);
+	if (r.error) return r;
+	r.mirrored = d.mirrored;
+	r.readerProgramming = d.readerProgramming;
+	r.symbolVersion = d.layerCount;
+	if (auto* t = toPixel.target<PerspectiveTransform>()) d2.moduleToPixel = *t;
+	out = std::move(d2);
+	return r;
+}
+
+// For symbols whose black-matrix grids did not decode: the grid moved onto the edges between modules (a
+// print on a curved surface), and the grids read from the grey levels, against a threshold from the modules
+// around each module (washed out by a bright spot or glare, or blurred), the modules near the threshold
+// erased. The grey grids are those of the bullseye, of the sides and the moved one.
+void RetryResampled(const BinaryBitmap& image, const BitMatrix& bits, DetectorResult& d, DecoderResult& r)
+{
+	if (!r.error || d.runeNumber >= 0 || !d.moduleToPixel.isValid()) return;
 	const int dim = d.bits().width();
-	for (const auto& grid : {d.moduleToPixel, Refit(bits, d).moduleToPixel}) {
-		if (!grid.isValid()) continue;
+	auto accept = [&](DecoderResult&& r2, DetectorResult& d2) {
+		if (r2.error) return false;
+		d = std::move(d2);
+		r = std::move(r2);
+		return true;
+	};
+
+	WarpedGrid warped(d.moduleToPixel, dim);
+	const bool fitted = warped.fitTo(bits);
+	if (fitted) {
+		if (auto grid = warped.sample(bits); !grid.empty()) {
+			DetectorResult d2;
+			if (accept(DecodeResampled(d, std::move(grid), warped, nullptr, d2), d2)) return;
+		}
+	}
+
+	std::vector<std::function<PointF(PointF)>> grids = {d.moduleToPixel};
+	if (auto refit = Refit(bits, d).moduleToPixel; refit.isValid()) grids.push_back(refit);
+	if (fitted) grids.push_back(warped);
+	for (const auto& grid : grids) {
 		for (int radius : {2, 1}) {
 			auto grey = SampleGreyModules(image.luminance(), grid, PointF(0.5, 0.5), dim, radius, image.inverted());
 			if (!grey) break;
-			DetectorResult d2(Symbra::DetectorResult(std::move(grey->bits), d.position()), d.compactForm,
-							  d.dataBlockCount, d.layerCount, d.readerProgramming, d.mirrored, d.runeNumber);
-			d2.moduleToPixel = grid;
-			auto r2 = Decode(d2, &grey->unreliable);
-			if (r2.error) continue;
-			r2.mirrored = d.mirrored;
-			r2.readerProgramming = d.readerProgramming;
-			r2.symbolVersion = d.layerCount;
-			d = std::move(d2);
-			r = std::move(r2);
-			return;
+			DetectorResult d2;
+			if (accept(DecodeResampled(d, std::move(grey->bits), grid, &grey->unreliable, d2), d2)) return;
 		}
 	}
 }
@@ -79,7 +109,7 @@ Result Reader::decode(const BinaryBitmap& image) const
 
 	auto r = DecodeDetected(d);
 	RetryRefitted(*bits, d, r);
-	RetryGrey(image, *bits, d, r);
+	RetryResampled(image, *bits, d, r);
 	return Result(std::move(r), std::move(d), BarcodeFormat::Aztec);
 }
 
@@ -148,7 +178,7 @@ std::vector<Result> Reader::read(const BinaryBitmap& image, const BitMatrix& bit
 		if (lastResort && d.runeNumber >= 0) continue;
 		auto r = DecodeDetected(d);
 		RetryRefitted(bits, d, r);
-		RetryGrey(image, bits, d, r);
+		RetryResampled(image, bits, d, r);
 		// A bullseye with a corrected mode message is a symbol.
 		if (r.error) unread.push_back(d.position());
 		if (KeepDecoded(r, _opts.keepInvalid())) {

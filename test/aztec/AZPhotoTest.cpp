@@ -1,6 +1,6 @@
 // Reading Aztec symbols as a camera spoils them: codewords erased where their modules were read as a guess
 // (within the reserve of check words), grey-level module sampling and the local threshold for washed-out
-// areas, and bullseyes damaged on one side.
+// areas, bullseyes damaged on one side, and grids that follow a curved print.
 
 #include "AZTestSymbol.h"
 #include "BitMatrix.h"
@@ -13,6 +13,7 @@
 #include "aztec/AZDetectorResult.h"
 #include "aztec/AZGreySampler.h"
 #include "aztec/AZLocalThreshold.h"
+#include "aztec/AZWarpedGrid.h"
 #include "aztec/AZWriter.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,23 @@ void AddBrightSpot(Canvas& img, double cx, double cy, double sigma, double peak)
 			const double g = peak * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (2 * sigma * sigma));
 			img.at(x, y) = static_cast<uint8_t>(255 - (255 - img.at(x, y)) * (1 - g));
 		}
+}
+
+// The picture of Drawn(modules, module) wrapped round an upright cylinder of `radius` pixels seen from the
+// front: the columns crowd towards the sides.
+Canvas OnCylinder(const BitMatrix& modules, int module, double radius)
+{
+	const Canvas flat = Drawn(modules, module);
+	Canvas img(flat.width, flat.height, 220);
+	const double c = flat.width / 2.0;
+	for (int y = 0; y < img.height; ++y)
+		for (int x = 0; x < img.width; ++x) {
+			const double s = (x + 0.5 - c) / radius;
+			if (std::abs(s) >= 1) continue;
+			const int fx = static_cast<int>(c + radius * std::asin(s));
+			if (fx >= 0 && fx < flat.width) img.at(x, y) = flat.at(fx, y);
+		}
+	return img;
 }
 
 } // namespace
@@ -218,4 +236,37 @@ TEST(AZPhotoTest, BullseyeTornOnOneSide)
 	const auto results = ReadBarcodes(Drawn(grid, px).view(), ReaderOptions().setEnabledFormats(BarcodeFormat::Aztec));
 	ASSERT_EQ(results.size(), 1u);
 	EXPECT_EQ(results[0].text(), text);
+}
+
+// A label round a bottle: the grid extrapolated from the bullseye misses the outer layers, which the grid
+// moved onto the edges between the modules finds again.
+TEST(AZPhotoTest, SymbolOnACylinder)
+{
+	const std::string text = "ON A BOTTLE 0123456789 0123456789";
+	const auto modules = Aztec::Writer().encode(text, 0, 0);
+	const auto img = OnCylinder(modules, 6, modules.width() * 6 * 0.55);
+	const auto black = img.bits();
+	auto found = Detect(black, false, true, 0);
+	ASSERT_EQ(found.size(), 1u);
+	auto& d = found[0];
+	EXPECT_FALSE(Decode(d).isValid()); // the perspective grid does not fit
+
+	WarpedGrid grid(d.moduleToPixel, d.bits().width());
+	ASSERT_TRUE(grid.fitTo(black));
+	d.sampledBits = grid.sample(black);
+	const auto r = Decode(d);
+	ASSERT_TRUE(r.isValid()) << ToString(r.error);
+	EXPECT_EQ(r.content.text(TextMode::HumanReadable), text);
+
+	const auto results = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::Aztec));
+	ASSERT_EQ(results.size(), 1u);
+	EXPECT_EQ(results[0].text(), text);
+
+	// a flat symbol keeps its grid
+	const auto flat = Drawn(modules, 6).bits();
+	auto upright = Detect(flat, false, true, 0);
+	ASSERT_EQ(upright.size(), 1u);
+	WarpedGrid same(upright[0].moduleToPixel, upright[0].bits().width());
+	ASSERT_TRUE(same.fitTo(flat));
+	EXPECT_EQ(same.sample(flat), modules);
 }
