@@ -48,9 +48,12 @@ bool LooksLikeBullseyeRow(const uint16_t* w)
 
 // As LooksLikeBullseyeRow, for a bullseye damaged on one side: the runs of the centre and the two inner rings
 // must agree, the outermost run on one side may be anything (a scratch, a torn patch or a bright spot merged
-// with the white ring), and the runs beyond the window are not looked at.
+// with the white ring), the run beyond the window on the other side is checked as in LooksLikeBullseyeRow.
+// The five inner runs must span at least 8 pixels: smaller patterns are the grain of noise, and so small
+// a symbol would not read with a damaged bullseye anyway.
 bool LooksLikeDamagedBullseyeRow(const uint16_t* w)
 {
+	if (w[1] + w[2] + w[3] + w[4] + w[5] < 8) return false;
 	int m = w[1] + w[2], M = m;
 	for (int i = 2; i < 5; ++i) {
 		const int s = w[i] + w[i + 1];
@@ -59,7 +62,7 @@ bool LooksLikeDamagedBullseyeRow(const uint16_t* w)
 		if (3 * M > 4 * m + 3) return false;
 	}
 	auto fits = [m, M](int s) { return 3 * std::max(M, s) <= 4 * std::min(m, s) + 3; };
-	return fits(w[0] + w[1]) || fits(w[5] + w[6]);
+	return (fits(w[0] + w[1]) && w[-1] >= w[3] - 2) || (fits(w[5] + w[6]) && w[7] >= w[3] - 2);
 }
 
 // Checks the runs through the cursor position along its direction: a centre run and three runs on either
@@ -74,7 +77,8 @@ int CheckBullseyeCross(BitMatrixCursorI& cur, int range, bool recentre, bool dam
 	const int cb = bwd.stepToNextEdge(range / 7);
 	if (!cf || !cb) return 0;
 	const int centre = cf + cb - 1;
-	if (centre > range / 7 || centre < range / 28) return 0;
+	// (a blurred centre module shrinks to a pixel or two: a damaged bullseye may have any centre run)
+	if (centre > range / 7 || (centre < range / 28 && !damaged)) return 0;
 
 	int total = centre;
 	int m = 0, M = 0;
@@ -163,7 +167,8 @@ std::vector<ConcentricPattern> FindBullseyeCandidates(const BitMatrix& image, bo
 			bool known = false;
 			for (auto it = res.rbegin(); it != res.rend(); ++it) {
 				if (p.y - it->y > it->extent / 2) break;
-				if (distance(PointF(*it), p) < it->extent / 2) {
+				// (damaged bullseyes also give candidates off their centre: only those within a module count)
+				if (distance(PointF(*it), p) < (damaged ? it->extent / 7 : it->extent / 2)) {
 					known = true;
 					break;
 				}

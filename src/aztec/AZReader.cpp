@@ -152,8 +152,6 @@ std::vector<Result> Reader::decodeHarder(const BinaryBitmap& image, int maxSymbo
 	// the modules that the bitmap's binarizer lost under a bright spot, glare or a blurred print.
 	const auto local = LocalThresholdMatrix(image.luminance(), LOCAL_RADIUS, LOCAL_OFFSET, image.inverted());
 	if (local.empty()) return res;
-	res = read(image, local, maxSymbols, unread, {}, BullseyeRows::All, false);
-	if (!res.empty()) return res;
 	return read(image, local, maxSymbols, unread, {}, BullseyeRows::All, true);
 }
 
