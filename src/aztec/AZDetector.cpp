@@ -342,6 +342,39 @@ QuadrilateralF RotatedCorners(const QuadrilateralF& q, int k, bool mirrored)
 	return res;
 }
 
+// The grid of a symbol that the image border cuts: the modules whose centres lie outside are light and set in
+// `outside`. Nothing when more than a quarter of the modules lie outside (the check words could not make up
+// for them).
+Symbra::DetectorResult SampleCutGrid(const BitMatrix& image, int dim, const PerspectiveTransform& mod2Pix,
+									 BitMatrix& outside)
+{
+	BitMatrix bits(dim, dim);
+	outside = BitMatrix(dim, dim);
+	int n = 0;
+	for (int y = 0; y < dim; ++y)
+		for (int x = 0; x < dim; ++x) {
+			const PointF p = mod2Pix(PointF(x + 0.5, y + 0.5));
+			if (!image.isIn(p)) {
+				outside.set(x, y);
+				++n;
+			} else if (image.get(static_cast<int>(p.x), static_cast<int>(p.y))) {
+				bits.set(x, y);
+			}
+		}
+	if (4 * n > dim * dim) return {};
+	CornerQuad corners;
+	const PointI gridCorners[] = {{0, 0}, {dim, 0}, {dim, dim}, {0, dim}};
+	for (int i = 0; i < 4; ++i) {
+		// kept within one image size around the image (NaN: 0), as the grid sampler does
+		const PointF p = mod2Pix(PointF(gridCorners[i])) + PointF(0.5, 0.5);
+		auto clamped = [](double v, int size) {
+			return v > -size ? (v < 2.0 * size ? static_cast<int>(v) : 2 * size) : (v <= -size ? -size : 0);
+		};
+		corners[i] = {clamped(p.x, image.width()), clamped(p.y, image.height())};
+	}
+	return {std::move(bits), corners};
+}
+
 // The grey levels behind a black matrix, for the last resort's readings.
 struct GreyView {
 	const ImageView* lum = nullptr; ///< none: the black matrix only
@@ -428,10 +461,15 @@ std::optional<DetectorResult> SampleCandidate(const BitMatrix& image, const Conc
 			const int dim = isRune ? 11 : compact ? 11 + 4 * layers : 15 + 4 * layers + 2 * ((2 * layers + 6) / 15);
 			const PerspectiveTransform mod2Pix(CenteredSquare(half, dim / 2.0), corners);
 			auto grid = SampleGrid(image, dim, dim, mod2Pix);
-			if (!grid.isValid()) return {};
+			BitMatrix outside;
+			if (!grid.isValid()) {
+				// A symbol cut by the image border: its modules outside are erased when it is decoded.
+				if (isRune || !(grid = SampleCutGrid(image, dim, mod2Pix, outside)).isValid()) return {};
+			}
 			DetectorResult res(std::move(grid), compact, dataBlocks, layers, readerProgramming, mirrored,
 							   isRune ? msg : -1);
 			res.moduleToPixel = mod2Pix;
+			res.outside = std::move(outside);
 			return res;
 		}
 	}

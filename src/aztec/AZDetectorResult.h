@@ -19,6 +19,9 @@ public:
 	/// from the grid's module coordinates (module (x, y) spans x .. x + 1, y .. y + 1) to the image; invalid
 	/// where the grid was not sampled through one transform
 	PerspectiveTransform moduleToPixel;
+	/// the modules whose centres lie outside the image (read as light), for a symbol cut by the image border;
+	/// empty when the whole symbol is in the image
+	BitMatrix outside;
 
 	DetectorResult() = default;
 	DetectorResult(Symbra::DetectorResult&& result, bool compactForm, int dataBlockCount, int layerCount,

@@ -19,8 +19,9 @@ struct GreyModules {
 /// from the grey levels of `lum` (the centre and four points a quarter module around it). A module is dark
 /// when it is darker than the mean of the (2 radius + 1) square window of modules around it (light when
 /// `inverted`): the light falling on a symbol, and a bright spot's glow, change little over a few modules,
-/// which are about half dark. Nothing when a sample point lies outside the image.
+/// which are about half dark. Nothing when a sample point lies outside the image, unless `cut`: then such
+/// modules are light and unreliable and take no part in their neighbours' thresholds.
 std::optional<GreyModules> SampleGreyModules(const ImageView& lum, const std::function<PointF(PointF)>& toPixel,
-											 PointF first, int n, int radius, bool inverted);
+											 PointF first, int n, int radius, bool inverted, bool cut = false);
 
 } // namespace Symbra::Aztec

@@ -25,7 +25,7 @@ constexpr int LOCAL_OFFSET = 3;
 // The decoded symbol, completed with what only the detector knows.
 DecoderResult DecodeDetected(const DetectorResult& d)
 {
-	auto r = Decode(d);
+	auto r = Decode(d, d.outside.empty() ? nullptr : &d.outside);
 	r.mirrored = d.mirrored;
 	r.readerProgramming = d.readerProgramming;
 	r.symbolVersion = d.layerCount;
@@ -75,21 +75,26 @@ void RetryResampled(const BinaryBitmap& image, const BitMatrix& bits, DetectorRe
 		return true;
 	};
 
-	WarpedGrid warped(d.moduleToPixel, dim);
+	// A symbol cut by the image border has its modules outside erased in every reading.
+	const bool cut = !d.outside.empty();
+	const BitMatrix* outside = cut ? &d.outside : nullptr;
+	WarpedGrid warped(d.moduleToPixel, dim, cut);
 	const bool fitted = warped.fitTo(bits);
 	if (fitted) {
 		if (auto grid = warped.sample(bits); !grid.empty()) {
 			DetectorResult d2;
-			if (accept(DecodeResampled(d, std::move(grid), warped, nullptr, d2), d2)) return;
+			if (accept(DecodeResampled(d, std::move(grid), warped, outside, d2), d2)) return;
 		}
 	}
 
 	std::vector<std::function<PointF(PointF)>> grids = {d.moduleToPixel};
-	if (auto refit = Refit(bits, d).moduleToPixel; refit.isValid()) grids.push_back(refit);
+	if (!cut)
+		if (auto refit = Refit(bits, d).moduleToPixel; refit.isValid()) grids.push_back(refit);
 	if (fitted) grids.push_back(warped);
 	for (const auto& grid : grids) {
 		for (int radius : {2, 1}) {
-			auto grey = SampleGreyModules(image.luminance(), grid, PointF(0.5, 0.5), dim, radius, image.inverted());
+			auto grey =
+				SampleGreyModules(image.luminance(), grid, PointF(0.5, 0.5), dim, radius, image.inverted(), cut);
 			if (!grey) break;
 			DetectorResult d2;
 			if (accept(DecodeResampled(d, std::move(grey->bits), grid, &grey->unreliable, d2), d2)) return;

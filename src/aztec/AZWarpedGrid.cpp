@@ -26,8 +26,9 @@ double Median(std::vector<double>& v)
 
 } // namespace
 
-WarpedGrid::WarpedGrid(const PerspectiveTransform& base, int dim)
+WarpedGrid::WarpedGrid(const PerspectiveTransform& base, int dim, bool cut)
 	: _base(base)
+	, _cut(cut)
 	, _dim(std::max(dim, 1))
 	, _cols(static_cast<size_t>(_dim + 1) * _dim, 0.f)
 	, _rows(static_cast<size_t>(_dim + 1) * _dim, 0.f)
@@ -86,7 +87,11 @@ bool WarpedGrid::fitLines(const BitMatrix& image, bool vertical, bool predict)
 				for (int k = 0; k <= STEPS; ++k) {
 					const double t = -0.5 + static_cast<double>(k) / STEPS;
 					const PointF q = pointAt(i + p + t, j + 0.5);
-					if (!image.isIn(q)) return false;
+					if (!image.isIn(q)) {
+						if (!_cut) return false;
+						last = -1; // no edge across the border
+						continue;
+					}
 					const int bit = image.get(static_cast<int>(q.x), static_cast<int>(q.y));
 					if (last >= 0 && bit != last) {
 						const double pos = t - 0.5 / STEPS;
@@ -132,7 +137,10 @@ BitMatrix WarpedGrid::sample(const BitMatrix& image) const
 	for (int y = 0; y < _dim; ++y)
 		for (int x = 0; x < _dim; ++x) {
 			const PointF p = (*this)(PointF(x + 0.5, y + 0.5));
-			if (!image.isIn(p)) return {};
+			if (!image.isIn(p)) {
+				if (!_cut) return {};
+				continue; // light: the caller knows which modules lie outside
+			}
 			if (image.get(static_cast<int>(p.x), static_cast<int>(p.y))) res.set(x, y);
 		}
 	return res;

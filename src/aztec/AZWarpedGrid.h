@@ -14,8 +14,9 @@ namespace Symbra::Aztec {
 /// coordinates as for the transform: module (x, y) spans x .. x + 1, y .. y + 1.
 class WarpedGrid {
 public:
-	/// The grid of `dim` x `dim` modules of `base`, with no offsets.
-	WarpedGrid(const PerspectiveTransform& base, int dim);
+	/// The grid of `dim` x `dim` modules of `base`, with no offsets. With `cut`, the symbol may reach beyond
+	/// the image: what lies outside is left out of the fit and sampled light.
+	WarpedGrid(const PerspectiveTransform& base, int dim, bool cut = false);
 
 	/// The image point of module coordinates p.
 	PointF operator()(PointF p) const;
@@ -33,6 +34,7 @@ public:
 
 private:
 	PerspectiveTransform _base;
+	bool _cut;
 	int _dim;
 	// the offset (in modules) of vertical line i at row j: _cols[i * _dim + j]; of horizontal line i at
 	// column j: _rows[i * _dim + j]; lines 0 .. dim, positions 0 .. dim - 1

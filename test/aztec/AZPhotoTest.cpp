@@ -270,3 +270,33 @@ TEST(AZPhotoTest, SymbolOnACylinder)
 	ASSERT_TRUE(same.fitTo(flat));
 	EXPECT_EQ(same.sample(flat), modules);
 }
+
+// A symbol cut by the image border: the modules outside are erased, which the check words make up for.
+TEST(AZPhotoTest, SymbolCutByTheImageBorder)
+{
+	const std::string text = "CUT BY THE BORDER 0123456789";
+	const auto modules = Aztec::Writer().encode(text, 0, 0);
+	const int px = 5, quiet = 4, n = modules.width();
+	const Canvas whole = Drawn(modules, px);
+	struct Case {
+		int columnsOut; ///< data modules beyond the right border
+		bool reads;
+	};
+	for (const Case c : {Case{0, true}, Case{2, true}, Case{n / 2, false}}) {
+		SCOPED_TRACE(c.columnsOut);
+		const int width = (quiet + n - c.columnsOut) * px;
+		Canvas img(width, whole.height);
+		for (int y = 0; y < img.height; ++y)
+			for (int x = 0; x < width; ++x) img.at(x, y) = whole.at(x, y);
+		auto found = Detect(img.bits(), false, true, 0);
+		if (c.columnsOut < n / 2) {
+			ASSERT_EQ(found.size(), 1u);
+			EXPECT_EQ(found[0].outside.empty(), c.columnsOut == 0);
+		}
+		const auto results = ReadBarcodes(img.view(), ReaderOptions().setEnabledFormats(BarcodeFormat::Aztec));
+		ASSERT_EQ(results.size(), c.reads ? 1u : 0u);
+		if (c.reads) {
+			EXPECT_EQ(results[0].text(), text);
+		}
+	}
+}
