@@ -511,7 +511,9 @@ std::vector<DetectorResult> DetectDamaged(const BitMatrix& image, int maxSymbols
 										  const ImageView* lum, bool inverted)
 {
 	std::vector<DetectorResult> res;
-	for (const auto& fp : FindBullseyeCandidates(image, true, taken, BullseyeRows::All, true)) {
+	// Every second row: the centre of a damaged bullseye worth reading is at least two pixels high, and the
+	// looser pattern matches the grain of textures and noise often (each match costs a look along four lines).
+	for (const auto& fp : FindBullseyeCandidates(image, true, taken, BullseyeRows::Even, true)) {
 		if (auto d = SampleCandidate(image, fp, true, {lum, inverted})) {
 			res.push_back(std::move(*d));
 			if (maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols) break;

@@ -27,9 +27,9 @@ enum class BullseyeRows { All, Even, Odd };
 SB_EXPORT std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool searchHard, int maxSymbols,
 											 const std::vector<CornerQuad>& taken, BullseyeRows rows);
 
-/// As Detect(image, false, true, maxSymbols, taken), with bullseyes damaged on one side: the outermost ring
-/// may be broken on one side of each line through the centre, and one of the four lines may miss the pattern.
-/// With `lum` (the grey levels that image binarizes, inverted or not as image), orientation marks and mode
+/// As Detect(image, false, true, maxSymbols, taken) on every second row, with bullseyes damaged on one side: the
+/// outermost ring may be broken on one side of each line through the centre, and one of the four lines may miss the
+/// pattern. With `lum` (the grey levels that image binarizes, inverted or not as image), orientation marks and mode
 /// messages that do not read from image are read from the grey levels. Costlier and more easily fooled than
 /// Detect, for images in which it found nothing.
 SB_EXPORT std::vector<DetectorResult> DetectDamaged(const BitMatrix& image, int maxSymbols,
