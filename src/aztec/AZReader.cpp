@@ -60,10 +60,10 @@ DecoderResult DecodeResampled(const DetectorResult& d, BitMatrix&& bits, const s
 	return r;
 }
 
-// For symbols whose black-matrix grids did not decode: the grid moved onto the edges between modules (a
-// print on a curved surface), and the grids read from the grey levels, against a threshold from the modules
-// around each module (washed out by a bright spot or glare, or blurred), the modules near the threshold
-// erased. The grey grids are those of the bullseye, of the sides and the moved one.
+// For symbols whose black-matrix grids did not decode: the grids moved onto the edges between modules (a
+// print on a curved surface), from the bullseye's grid and from the one fitted to the sides, and the grids
+// read from the grey levels, against a threshold from the modules around each module (washed out by a
+// bright spot or glare, or blurred), the modules near the threshold erased.
 void RetryResampled(const BinaryBitmap& image, const BitMatrix& bits, DetectorResult& d, DecoderResult& r)
 {
 	if (!r.error || d.runeNumber >= 0 || !d.moduleToPixel.isValid()) return;
@@ -75,22 +75,22 @@ void RetryResampled(const BinaryBitmap& image, const BitMatrix& bits, DetectorRe
 		return true;
 	};
 
-	// A symbol cut by the image border has its modules outside erased in every reading.
+	// A symbol cut by the image border has its modules outside erased in every reading (and no sides).
 	const bool cut = !d.outside.empty();
 	const BitMatrix* outside = cut ? &d.outside : nullptr;
-	WarpedGrid warped(d.moduleToPixel, dim, cut);
-	const bool fitted = warped.fitTo(bits);
-	if (fitted) {
+	std::vector<std::function<PointF(PointF)>> grids = {d.moduleToPixel};
+	if (!cut)
+		if (auto refit = Refit(bits, d).moduleToPixel; refit.isValid()) grids.push_back(refit);
+	for (size_t i = 0, n = grids.size(); i < n; ++i) {
+		WarpedGrid warped(*grids[i].target<PerspectiveTransform>(), dim, cut);
+		if (!warped.fitTo(bits)) continue;
+		grids.push_back(warped);
 		if (auto grid = warped.sample(bits); !grid.empty()) {
 			DetectorResult d2;
 			if (accept(DecodeResampled(d, std::move(grid), warped, outside, d2), d2)) return;
 		}
 	}
 
-	std::vector<std::function<PointF(PointF)>> grids = {d.moduleToPixel};
-	if (!cut)
-		if (auto refit = Refit(bits, d).moduleToPixel; refit.isValid()) grids.push_back(refit);
-	if (fitted) grids.push_back(warped);
 	for (const auto& grid : grids) {
 		for (int radius : {2, 1}) {
 			auto grey =
