@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,32 @@ TEST(AZPhotoTest, LocalThresholdKeepsFaintDetail)
 	EXPECT_FALSE(LocalThresholdMatrix(img.view(), 8, 3, true).get(30, 20));
 	EXPECT_TRUE(LocalThresholdMatrix(img.view(), 8, 3, true).get(10, 10));
 	EXPECT_TRUE(LocalThresholdMatrix(img.view(), 0, 3, false).empty());
+
+	// every pixel as by its definition (the windows clipped at the borders), also on images narrower or
+	// lower than the window
+	struct Size {
+		int width, height, radius;
+	};
+	std::mt19937 rng(7);
+	for (const Size size : {Size{37, 23, 4}, Size{5, 30, 8}, Size{30, 3, 8}, Size{1, 1, 2}}) {
+		SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+		Canvas noise(size.width, size.height);
+		for (auto& p : noise.pixels) p = static_cast<uint8_t>(100 + rng() % 60);
+		const auto bits = LocalThresholdMatrix(noise.view(), size.radius, 3, false);
+		ASSERT_EQ(bits.width(), size.width);
+		auto mean = [&](int x, int y, int r) {
+			int sum = 0, n = 0;
+			for (int yy = std::max(0, y - r); yy <= std::min(size.height - 1, y + r); ++yy)
+				for (int xx = std::max(0, x - r); xx <= std::min(size.width - 1, x + r); ++xx, ++n)
+					sum += noise.at(xx, yy);
+			return static_cast<double>(sum) / n;
+		};
+		int wrong = 0;
+		for (int y = 0; y < size.height; ++y)
+			for (int x = 0; x < size.width; ++x)
+				wrong += bits.get(x, y) != (mean(x, y, 1) < mean(x, y, size.radius) - 3);
+		EXPECT_EQ(wrong, 0);
+	}
 }
 
 // A bright spot over the bullseye leaves a few grey levels of contrast, which the block binarizer takes for
