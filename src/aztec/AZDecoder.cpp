@@ -150,7 +150,7 @@ int CorrectedBeyondErasures(const std::vector<int>& read, const std::vector<int>
 
 // Corrects the codewords and removes the bit stuffing of the data words. A data word of all zeros or all
 // ones cannot occur in a valid symbol and gives an empty result.
-BitArray CorrectLayerBits(const DetectorResult& d, const BitArray& rawBits, const BitArray* unsureBits)
+BitArray CorrectLayerBits(const DetectorResult& d, const BitArray& rawBits, const BitArray* unsureBits, int reserve)
 {
 	int wordSize;
 	const GenericGF* field;
@@ -175,7 +175,9 @@ BitArray CorrectLayerBits(const DetectorResult& d, const BitArray& rawBits, cons
 
 	auto words = ToInts(rawBits, wordSize, numCodewords, rawBits.size() % wordSize);
 	const int numCheckWords = numCodewords - numDataCodewords;
-	bool corrected = ReedSolomonDecode(*field, words, numCheckWords);
+	const auto read = words;
+	bool corrected = ReedSolomonDecode(*field, words, numCheckWords) &&
+					 (reserve <= 0 || numCheckWords - 2 * CorrectedBeyondErasures(read, words, {}) >= reserve);
 	if (!corrected && unsureBits && unsureBits->size() == rawBits.size()) {
 		// Erase the codewords with the most modules read as a guess, keeping 3 check words in reserve: with
 		// fewer, the decoder fits readings beyond repair to wrong codewords. Each codeword corrected beyond the
@@ -186,10 +188,10 @@ BitArray CorrectLayerBits(const DetectorResult& d, const BitArray& rawBits, cons
 			for (int i = 0; i < numCodewords && static_cast<int>(erasures.size()) < numCheckWords - 3; ++i)
 				if (std::popcount(static_cast<unsigned>(unsure[i])) == count) erasures.push_back(i);
 		if (!erasures.empty()) {
-			const auto read = words;
+			words = read;
 			corrected = ReedSolomonDecodeWithErasures(*field, words, numCheckWords, erasures) &&
 						CorrectedBeyondErasures(read, words, erasures) * 2 + static_cast<int>(erasures.size()) <=
-							numCheckWords - 3;
+							numCheckWords - std::max(3, reserve);
 		}
 	}
 	if (!corrected) throw DecoderError(Error::Checksum, LINE_CHECKSUM);
@@ -306,7 +308,7 @@ DecoderResult DecodeRune(const DetectorResult& detectorResult)
 
 DecoderResult Decode(const DetectorResult& detectorResult) { return Decode(detectorResult, nullptr); }
 
-DecoderResult Decode(const DetectorResult& detectorResult, const BitMatrix* unreliable)
+DecoderResult Decode(const DetectorResult& detectorResult, const BitMatrix* unreliable, int reserve)
 {
 	if (detectorResult.layerCount == 0) return DecodeRune(detectorResult);
 
@@ -318,7 +320,7 @@ DecoderResult Decode(const DetectorResult& detectorResult, const BitMatrix* unre
 		const BitArray raw = ExtractLayerBits(detectorResult, detectorResult.bits());
 		BitArray unsure;
 		if (unreliable) unsure = ExtractLayerBits(detectorResult, *unreliable);
-		const BitArray bits = CorrectLayerBits(detectorResult, raw, unreliable ? &unsure : nullptr);
+		const BitArray bits = CorrectLayerBits(detectorResult, raw, unreliable ? &unsure : nullptr, reserve);
 		DecodeCharacters(bits, content, fnc1Positions);
 
 		if (content.empty()) return DecoderError(Error::Format, LINE_EMPTY, "Empty symbol content");

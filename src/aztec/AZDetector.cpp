@@ -396,6 +396,8 @@ std::optional<DetectorResult> SampleCandidate(const BitMatrix& image, const Conc
 	const PerspectiveTransform quadT(CenteredSquare(square), *quad);
 	if (!quadT.isValid()) return {};
 
+	// the square (corners, half size) of a compact symbol whose mode message failed
+	std::optional<std::pair<QuadrilateralF, double>> unreadMode;
 	for (int r : {5, 7}) {
 		const int bits = ReadOrientationBits(BinaryModules(image, quadT), r);
 		if (bits == 0 && !grey.lum) continue;
@@ -420,7 +422,11 @@ std::optional<DetectorResult> SampleCandidate(const BitMatrix& image, const Conc
 			int msg = ReadModeMessage(BinaryModules(image, msgT), r, isRune);
 			if (msg < 0 && grey.lum)
 				if (auto g = sampleGrey(msgT)) msg = ReadModeMessage(GreyWindowModules(*g, r + 1), r, isRune);
-			if (msg < 0) continue;
+			if (msg < 0) {
+				// (a compact symbol whose mode message does not read: kept for a guess of its size)
+				if (grey.lum && r == 5 && !unreadMode && !mirrored) unreadMode = std::pair(corners, half);
+				continue;
+			}
 
 			const bool compact = r == 5;
 			if (!compact) {
@@ -472,6 +478,18 @@ std::optional<DetectorResult> SampleCandidate(const BitMatrix& image, const Conc
 			res.outside = std::move(outside);
 			return res;
 		}
+	}
+	if (unreadMode) {
+		// The grid of the largest compact symbol, for the reader to guess the size and the data words.
+		constexpr int LARGEST = 27;
+		const PerspectiveTransform mod2Pix(CenteredSquare(unreadMode->second, LARGEST / 2.0), unreadMode->first);
+		BitMatrix outside;
+		auto grid = SampleCutGrid(image, LARGEST, mod2Pix, outside);
+		if (!grid.isValid()) return {};
+		DetectorResult res(std::move(grid), true, 0, 0, false, false, -1);
+		res.moduleToPixel = mod2Pix;
+		res.modeMessageUnread = true;
+		return res;
 	}
 	return {};
 }

@@ -22,6 +22,9 @@ public:
 	/// the modules whose centres lie outside the image (read as light), for a symbol cut by the image border;
 	/// empty when the whole symbol is in the image
 	BitMatrix outside;
+	/// a compact symbol whose mode message did not read: layers and data words are unknown, the grid is
+	/// that of the largest compact symbol (27 modules) around the bullseye
+	bool modeMessageUnread = false;
 
 	DetectorResult() = default;
 	DetectorResult(Symbra::DetectorResult&& result, bool compactForm, int dataBlockCount, int layerCount,

@@ -2,12 +2,16 @@
 
 #include "BinaryBitmap.h"
 #include "DecoderResult.h"
+#include "Error.h"
+#include "PerspectiveTransform.h"
+#include "Quadrilateral.h"
 #include "aztec/AZDecoder.h"
 #include "aztec/AZDetector.h"
 #include "aztec/AZGreySampler.h"
 #include "aztec/AZLocalThreshold.h"
 #include "aztec/AZWarpedGrid.h"
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -102,6 +106,75 @@ void RetryResampled(const BinaryBitmap& image, const BitMatrix& bits, DetectorRe
 	}
 }
 
+// The compact symbol d whose mode message did not read, tried with each size (1 to 4 layers) and each
+// number of data words, the fewest first: with fewer data words than written the codewords do not correct
+// (the last data words are not check words), the first count that corrects is the written one. So many
+// guesses call for a bound on the chance that a grid of noise corrects: a guess may correct only as many
+// codewords as keep that chance, over all guesses, below one in a million.
+// The check words that must stay unused when n codewords of `wordSize` bits with `checkWords` check words
+// are corrected, so that a grid of noise corrects with a chance below `chance`: correcting c codewords, it
+// lies within c codewords of one of the code's words with a chance of about C(n, c) (q - 1)^c / q^checkWords
+// (q = 2^wordSize). More than checkWords when even a reading without errors is not enough.
+int FitReserve(int n, int checkWords, int wordSize, double chance)
+{
+	const double q = std::ldexp(1.0, wordSize);
+	const double limit = std::log(chance) + checkWords * std::log(q);
+	int best = -1;
+	double logChoose = 0; // log C(n, c)
+	for (int c = 0; 2 * c <= checkWords; ++c) {
+		if (c > 0) logChoose += std::log(static_cast<double>(n - c + 1) / c);
+		if (logChoose + c * std::log(q - 1) + std::log(c + 1.0) > limit) break;
+		best = c;
+	}
+	return best < 0 ? checkWords + 1 : checkWords - 2 * best;
+}
+
+void GuessModeMessage(const BitMatrix& bits, DetectorResult& d, DecoderResult& r)
+{
+	constexpr int LARGEST = 27;
+	constexpr double GUESSES = 4 * 64, FALSE_FIT = 1e-6;
+	for (int layers = 1; layers <= 4; ++layers) {
+		const int dim = 11 + 4 * layers;
+		const double shift = (LARGEST - dim) / 2.0;
+		// the modules of this size's grid, read through the largest one's transform
+		const auto& toLargest = d.moduleToPixel;
+		const PerspectiveTransform toPixel(RectangleQuad(dim, dim),
+										   {toLargest(PointF(shift, shift)), toLargest(PointF(shift + dim, shift)),
+											toLargest(PointF(shift + dim, shift + dim)),
+											toLargest(PointF(shift, shift + dim))});
+		if (!toPixel.isValid()) continue;
+		BitMatrix grid(dim, dim), outside(dim, dim);
+		bool cut = false;
+		for (int y = 0; y < dim; ++y)
+			for (int x = 0; x < dim; ++x) {
+				const PointF p = toPixel(PointF(x + 0.5, y + 0.5));
+				if (!bits.isIn(p)) {
+					outside.set(x, y);
+					cut = true;
+				} else if (bits.get(static_cast<int>(p.x), static_cast<int>(p.y))) {
+					grid.set(x, y);
+				}
+			}
+		const int wordSize = layers <= 2 ? 6 : 8;
+		const int codewords = layers * (88 + 16 * layers) / wordSize;
+		for (int dataWords = 1; dataWords <= std::min(64, codewords - 1); ++dataWords) {
+			const int checkWords = codewords - dataWords;
+			const int reserve = FitReserve(codewords, checkWords, wordSize, FALSE_FIT / GUESSES);
+			if (reserve > checkWords) continue;
+			DetectorResult d2(Symbra::DetectorResult(grid.copy(), d.position()), true, dataWords, layers, false,
+							  d.mirrored, -1);
+			auto r2 = Decode(d2, cut ? &outside : nullptr, reserve);
+			if (r2.error) continue;
+			r2.mirrored = d.mirrored;
+			r2.symbolVersion = layers;
+			d2.moduleToPixel = toPixel;
+			d = std::move(d2);
+			r = std::move(r2);
+			return;
+		}
+	}
+}
+
 } // namespace
 
 Result Reader::decode(const BinaryBitmap& image) const
@@ -179,6 +252,15 @@ std::vector<Result> Reader::read(const BinaryBitmap& image, const BitMatrix& bit
 		// A rune has no data codewords to confirm its mode message: the last resort's looser readings could
 		// find one in any pattern.
 		if (lastResort && d.runeNumber >= 0) continue;
+		if (d.modeMessageUnread) {
+			DecoderResult r(Error(Error::Format));
+			GuessModeMessage(bits, d, r);
+			if (!r.error) {
+				res.emplace_back(std::move(r), std::move(d), BarcodeFormat::Aztec);
+				if (maxSymbols > 0 && static_cast<int>(res.size()) >= maxSymbols) break;
+			}
+			continue;
+		}
 		auto r = DecodeDetected(d);
 		RetryRefitted(bits, d, r);
 		RetryResampled(image, bits, d, r);

@@ -328,3 +328,35 @@ TEST(AZPhotoTest, SymbolCutByTheImageBorder)
 		}
 	}
 }
+
+// A compact symbol whose mode message is spoilt (every module of it flipped): the last resort guesses its size
+// and data words, the fewest data words that correct first, and reads the exact text; a symbol the guesses
+// cannot correct (too many data modules spoilt as well) gives nothing rather than a wrong text.
+TEST(AZPhotoTest, ModeMessageGuessed)
+{
+	const std::string text = "NO MODE MESSAGE 0123456789";
+	const auto modules = Aztec::Writer().encode(text, 0, 0);
+	const int n = modules.width(), c = n / 2;
+	ASSERT_LE(n, 27); // compact
+	auto spoilt = modules.copy();
+	for (int i = 0; i < 7; ++i) {
+		const int p = c - 3 + i;
+		for (auto [x, y] : {std::pair(p, c - 5), std::pair(c + 5, p), std::pair(p, c + 5), std::pair(c - 5, p)})
+			spoilt.flip(x, y);
+	}
+	const auto opts = ReaderOptions().setEnabledFormats(BarcodeFormat::Aztec);
+	EXPECT_TRUE(Detect(Render(spoilt, 5, 4), false, true, 0).empty());
+	auto results = ReadBarcodes(Drawn(spoilt, 5).view(), opts);
+	ASSERT_EQ(results.size(), 1u);
+	EXPECT_EQ(results[0].text(), text);
+	EXPECT_EQ(results[0].version(), std::to_string((n - 11) / 4));
+
+	// every second module of the outer layer flipped too: beyond what the guesses may correct
+	for (int i = 0; i < n; i += 2) {
+		spoilt.flip(i, 0);
+		spoilt.flip(i, n - 1);
+		spoilt.flip(0, i);
+		spoilt.flip(n - 1, i);
+	}
+	for (const auto& r : ReadBarcodes(Drawn(spoilt, 5).view(), opts)) EXPECT_EQ(r.text(), text);
+}
