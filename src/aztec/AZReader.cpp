@@ -143,17 +143,12 @@ void GuessModeMessage(const BitMatrix& bits, DetectorResult& d, DecoderResult& r
 											toLargest(PointF(shift + dim, shift + dim)),
 											toLargest(PointF(shift, shift + dim))});
 		if (!toPixel.isValid()) continue;
-		BitMatrix grid(dim, dim), outside(dim, dim);
-		bool cut = false;
+		// (modules outside the image are light, not erased: the bound below holds for corrections alone)
+		BitMatrix grid(dim, dim);
 		for (int y = 0; y < dim; ++y)
 			for (int x = 0; x < dim; ++x) {
 				const PointF p = toPixel(PointF(x + 0.5, y + 0.5));
-				if (!bits.isIn(p)) {
-					outside.set(x, y);
-					cut = true;
-				} else if (bits.get(static_cast<int>(p.x), static_cast<int>(p.y))) {
-					grid.set(x, y);
-				}
+				if (bits.isIn(p) && bits.get(static_cast<int>(p.x), static_cast<int>(p.y))) grid.set(x, y);
 			}
 		const int wordSize = layers <= 2 ? 6 : 8;
 		const int codewords = layers * (88 + 16 * layers) / wordSize;
@@ -163,7 +158,7 @@ void GuessModeMessage(const BitMatrix& bits, DetectorResult& d, DecoderResult& r
 			if (reserve > checkWords) continue;
 			DetectorResult d2(Symbra::DetectorResult(grid.copy(), d.position()), true, dataWords, layers, false,
 							  d.mirrored, -1);
-			auto r2 = Decode(d2, cut ? &outside : nullptr, reserve);
+			auto r2 = Decode(d2, nullptr, reserve);
 			if (r2.error) continue;
 			r2.mirrored = d.mirrored;
 			r2.symbolVersion = layers;
