@@ -248,7 +248,7 @@ std::vector<Result> Reader::read(const BinaryBitmap& image, const BitMatrix& bit
 		// find one in any pattern.
 		if (lastResort && d.runeNumber >= 0) continue;
 		if (d.modeMessageUnread) {
-			DecoderResult r(Error(Error::Format));
+			DecoderResult r{Error(Error::Format)};
 			GuessModeMessage(bits, d, r);
 			if (!r.error) {
 				res.emplace_back(std::move(r), std::move(d), BarcodeFormat::Aztec);
