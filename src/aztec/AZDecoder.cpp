@@ -10,7 +10,9 @@
 #include "StructuredAppend.h"
 #include "aztec/AZDetectorResult.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <exception>
 #include <stdexcept>
@@ -92,7 +94,7 @@ bool IsControlWord(std::string_view s) { return s.size() == 7 && s.substr(0, 5) 
 // The bits of the data layers, outermost layer first, each layer read counter-clockwise from its top-left
 // corner in two-module wide strips. The module coordinates of a full-range symbol skip the reference grid
 // lines.
-BitArray ExtractLayerBits(const DetectorResult& d)
+BitArray ExtractLayerBits(const DetectorResult& d, const BitMatrix& grid)
 {
 	const int layers = d.layerCount;
 	const bool compact = d.compactForm;
@@ -100,7 +102,6 @@ BitArray ExtractLayerBits(const DetectorResult& d)
 
 	const int base = 4 * layers + (compact ? 11 : 14);
 	const int size = compact ? base : base + 1 + 2 * ((base / 2 - 1) / 15);
-	const BitMatrix& grid = d.bits();
 	if (grid.width() < size || grid.height() < size) throw std::out_of_range("Aztec: grid smaller than the symbol");
 
 	std::vector<int> map(base);
@@ -136,9 +137,20 @@ BitArray ExtractLayerBits(const DetectorResult& d)
 	return bits;
 }
 
+// The codewords that differ between `read` and `corrected` outside the erased positions.
+int CorrectedBeyondErasures(const std::vector<int>& read, const std::vector<int>& corrected,
+							const std::vector<int>& erasures)
+{
+	int n = 0;
+	for (size_t i = 0; i < read.size(); ++i)
+		n += read[i] != corrected[i] &&
+			 std::find(erasures.begin(), erasures.end(), static_cast<int>(i)) == erasures.end();
+	return n;
+}
+
 // Corrects the codewords and removes the bit stuffing of the data words. A data word of all zeros or all
 // ones cannot occur in a valid symbol and gives an empty result.
-BitArray CorrectLayerBits(const DetectorResult& d, const BitArray& rawBits)
+BitArray CorrectLayerBits(const DetectorResult& d, const BitArray& rawBits, const BitArray* unsureBits, int reserve)
 {
 	int wordSize;
 	const GenericGF* field;
@@ -162,8 +174,27 @@ BitArray CorrectLayerBits(const DetectorResult& d, const BitArray& rawBits)
 		throw DecoderError(Error::Format, LINE_CODEWORD_COUNT, "Invalid number of code words");
 
 	auto words = ToInts(rawBits, wordSize, numCodewords, rawBits.size() % wordSize);
-	if (!ReedSolomonDecode(*field, words, numCodewords - numDataCodewords))
-		throw DecoderError(Error::Checksum, LINE_CHECKSUM);
+	const int numCheckWords = numCodewords - numDataCodewords;
+	const auto read = words;
+	bool corrected = ReedSolomonDecode(*field, words, numCheckWords) &&
+					 (reserve <= 0 || numCheckWords - 2 * CorrectedBeyondErasures(read, words, {}) >= reserve);
+	if (!corrected && unsureBits && unsureBits->size() == rawBits.size()) {
+		// Erase the codewords with the most modules read as a guess, keeping 3 check words in reserve: with
+		// fewer, the decoder fits readings beyond repair to wrong codewords. Each codeword corrected beyond the
+		// erased ones uses two more.
+		const auto unsure = ToInts(*unsureBits, wordSize, numCodewords, rawBits.size() % wordSize);
+		std::vector<int> erasures;
+		for (int count = wordSize; count >= 1; --count)
+			for (int i = 0; i < numCodewords && static_cast<int>(erasures.size()) < numCheckWords - 3; ++i)
+				if (std::popcount(static_cast<unsigned>(unsure[i])) == count) erasures.push_back(i);
+		if (!erasures.empty()) {
+			words = read;
+			corrected = ReedSolomonDecodeWithErasures(*field, words, numCheckWords, erasures) &&
+						CorrectedBeyondErasures(read, words, erasures) * 2 + static_cast<int>(erasures.size()) <=
+							numCheckWords - std::max(3, reserve);
+		}
+	}
+	if (!corrected) throw DecoderError(Error::Checksum, LINE_CHECKSUM);
 
 	const int allOnes = (1 << wordSize) - 1;
 	BitArray res;
@@ -275,7 +306,9 @@ DecoderResult DecodeRune(const DetectorResult& detectorResult)
 	return Content(ByteArray(text), {'z', 'C'});
 }
 
-DecoderResult Decode(const DetectorResult& detectorResult)
+DecoderResult Decode(const DetectorResult& detectorResult) { return Decode(detectorResult, nullptr); }
+
+DecoderResult Decode(const DetectorResult& detectorResult, const BitMatrix* unreliable, int reserve)
 {
 	if (detectorResult.layerCount == 0) return DecodeRune(detectorResult);
 
@@ -284,7 +317,10 @@ DecoderResult Decode(const DetectorResult& detectorResult)
 	std::vector<std::size_t> fnc1Positions;
 	std::size_t headerLength = 0;
 	try {
-		const BitArray bits = CorrectLayerBits(detectorResult, ExtractLayerBits(detectorResult));
+		const BitArray raw = ExtractLayerBits(detectorResult, detectorResult.bits());
+		BitArray unsure;
+		if (unreliable) unsure = ExtractLayerBits(detectorResult, *unreliable);
+		const BitArray bits = CorrectLayerBits(detectorResult, raw, unreliable ? &unsure : nullptr, reserve);
 		DecodeCharacters(bits, content, fnc1Positions);
 
 		if (content.empty()) return DecoderError(Error::Format, LINE_EMPTY, "Empty symbol content");

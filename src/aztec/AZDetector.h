@@ -8,6 +8,7 @@
 namespace Symbra {
 
 class BitMatrix;
+class ImageView;
 
 namespace Aztec {
 
@@ -25,6 +26,15 @@ enum class BullseyeRows { All, Even, Odd };
 /// As Detect(image, pureSymbol, searchHard, maxSymbols, taken), searching hard on `rows` only.
 SB_EXPORT std::vector<DetectorResult> Detect(const BitMatrix& image, bool pureSymbol, bool searchHard, int maxSymbols,
 											 const std::vector<CornerQuad>& taken, BullseyeRows rows);
+
+/// As Detect(image, false, true, maxSymbols, taken) on every second row, with bullseyes damaged on one side: the
+/// outermost ring may be broken on one side of each line through the centre, and one of the four lines may miss the
+/// pattern. With `lum` (the grey levels that image binarizes, inverted or not as image), orientation marks and mode
+/// messages that do not read from image are read from the grey levels. Costlier and more easily fooled than
+/// Detect, for images in which it found nothing.
+SB_EXPORT std::vector<DetectorResult> DetectDamaged(const BitMatrix& image, int maxSymbols,
+													const std::vector<CornerQuad>& taken = {},
+													const ImageView* lum = nullptr, bool inverted = false);
 
 /// The first symbol found, or an empty result (no bits, runeNumber -1).
 SB_EXPORT DetectorResult Detect(const BitMatrix& image, bool pureSymbol, bool searchHard);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DetectorResult.h"
+#include "PerspectiveTransform.h"
 
 #include <utility>
 
@@ -15,6 +16,15 @@ public:
 	bool readerProgramming = false; ///< the mode message carries the reader-initialisation marker
 	bool mirrored = false;          ///< the symbol was found mirrored
 	int runeNumber = -1;            ///< the rune's 8-bit value, -1 for a normal symbol
+	/// from the grid's module coordinates (module (x, y) spans x .. x + 1, y .. y + 1) to the image; invalid
+	/// where the grid was not sampled through one transform
+	PerspectiveTransform moduleToPixel;
+	/// the modules whose centres lie outside the image (read as light), for a symbol cut by the image border;
+	/// empty when the whole symbol is in the image
+	BitMatrix outside;
+	/// a compact symbol whose mode message did not read: layers and data words are unknown, the grid is
+	/// that of the largest compact symbol (27 modules) around the bullseye
+	bool modeMessageUnread = false;
 
 	DetectorResult() = default;
 	DetectorResult(Symbra::DetectorResult&& result, bool compactForm, int dataBlockCount, int layerCount,

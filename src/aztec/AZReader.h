@@ -29,6 +29,9 @@ public:
 private:
 	std::vector<Result> read(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
 							 const std::vector<CornerQuad>& taken, BullseyeRows rows) const;
+	std::vector<Result> read(const BinaryBitmap& image, const BitMatrix& bits, int maxSymbols,
+							 std::vector<CornerQuad>& unread, const std::vector<CornerQuad>& taken, BullseyeRows rows,
+							 bool damaged) const;
 };
 
 } // namespace Symbra::Aztec
