@@ -719,10 +719,18 @@ SAMPLES = [
     ("Code128", "defocus", 6), ("EAN-13", "glare", 3),
 ]
 SAMPLE_SEED = 20270103
-# Scenes of evaluation folders that showed a fault, kept with their seed: (seed, format, variant, image number).
+# Scenes of evaluation folders kept with their seed: (seed, format, variant, image number, file name).
 # qrcode_062_motion (seed 6) was once read with a wrong text: erasures that left a single check codeword let
-# the Reed-Solomon decoder fit a reading beyond repair to another codeword.
-FAULT_SAMPLES = [(6, "QRCode", "motion", 62)]
+# the Reed-Solomon decoder fit a reading beyond repair to another codeword. The Aztec scenes (seeds 60, 61)
+# read since the Aztec reader follows curved prints, bright spots, torn bullseyes and blur.
+SEEDED_SAMPLES = [
+    (6, "QRCode", "motion", 62, "qrcode_062_motion.jpg"),
+    (60, "Aztec", "spots", 26, "aztec_seed60_026_spots.jpg"),
+    (60, "Aztec", "cylinder", 35, "aztec_seed60_035_cylinder.jpg"),
+    (60, "Aztec", "damage", 53, "aztec_seed60_053_damage.jpg"),
+    (61, "Aztec", "defocus", 28, "aztec_seed61_028_defocus.jpg"),
+    (61, "Aztec", "glare", 47, "aztec_seed61_047_glare.jpg"),
+]
 
 
 def symbra_results(symbra, paths):
@@ -743,15 +751,17 @@ def samples(out, symbra, n_jobs):
         for fmt, variant, n in SAMPLES:
             os.makedirs(os.path.join(tmp_out, fmt), exist_ok=True)
             jobs.append((SAMPLE_SEED, fmt, n, variant, tmp_out, False))
-        for seed, fmt, variant, n in FAULT_SAMPLES:
+        for seed, fmt, variant, n, _ in SEEDED_SAMPLES:
             os.makedirs(os.path.join(tmp_out, fmt), exist_ok=True)
             jobs.append((seed, fmt, n, variant, tmp_out, False))
         entries = run_jobs(jobs, n_jobs)
         for f in os.listdir(out):
             if f.endswith(".jpg"):
                 os.remove(os.path.join(out, f))
-        for e in entries:
+        for i, e in enumerate(entries):
             name = os.path.basename(e["file"])[2:]  # d_qrcode_003_glare.jpg -> qrcode_003_glare.jpg
+            if i >= len(SAMPLES):
+                name = SEEDED_SAMPLES[i - len(SAMPLES)][4]
             shutil.move(os.path.join(tmp_out, e["file"]), os.path.join(out, name))
             e["file"] = name
     finally:
