@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Symbra::MaxiCode {
 
@@ -120,6 +122,12 @@ int ECICodewordCount(uint8_t first)
 
 bool ApplyErrorCorrection(ByteArray& codewords, int start, int dataCount, int ecCount, ECBlock which)
 {
+	return ApplyErrorCorrection(codewords, start, dataCount, ecCount, which, {});
+}
+
+bool ApplyErrorCorrection(ByteArray& codewords, int start, int dataCount, int ecCount, ECBlock which,
+						  std::span<const int> doubtful)
+{
 	const int total = dataCount + ecCount;
 	if (start < 0 || dataCount < 0 || ecCount < 0 || total > static_cast<int>(codewords.size()) - start) return false;
 
@@ -129,7 +137,20 @@ bool ApplyErrorCorrection(ByteArray& codewords, int start, int dataCount, int ec
 	block.reserve(total / step + 1);
 	for (int i = first; i < total; i += step) block.push_back(codewords[start + i]);
 
-	if (!ReedSolomonDecode(GenericGF::MaxiCodeField64(), block, ecCount / step)) return false;
+	const int blockEc = ecCount / step;
+	if (!ReedSolomonDecode(GenericGF::MaxiCodeField64(), block, blockEc)) {
+		if (static_cast<int>(doubtful.size()) < start + total) return false;
+		// Erase the codewords with the most doubtful bits, keeping three check codewords in reserve: with fewer,
+		// a reading beyond repair is fitted to a wrong codeword too often.
+		std::vector<int> erasures;
+		for (int bits = 6; bits >= 1; --bits)
+			for (int i = first, j = 0; i < total && static_cast<int>(erasures.size()) < blockEc - 3; i += step, ++j)
+				if (doubtful[start + i] == bits) erasures.push_back(j);
+		if (erasures.empty()) return false;
+		block.clear();
+		for (int i = first; i < total; i += step) block.push_back(codewords[start + i]);
+		if (!ReedSolomonDecodeWithErasures(GenericGF::MaxiCodeField64(), block, blockEc, erasures)) return false;
+	}
 
 	// Only the data codewords are written back.
 	for (int i = first, j = 0; i < dataCount; i += step, ++j) codewords[start + i] = static_cast<uint8_t>(block[j]);
@@ -217,12 +238,21 @@ void DecodeCharacters(const ByteArray& data, int start, int count, Content& cont
 	}
 }
 
-DecoderResult Decode(const BitMatrix& bits)
+DecoderResult Decode(const BitMatrix& bits) { return Decode(bits, nullptr); }
+
+DecoderResult Decode(const BitMatrix& bits, const BitMatrix* doubtfulModules)
 {
 	if (bits.width() != MATRIX_WIDTH || bits.height() != MATRIX_HEIGHT) return FormatError("Invalid matrix size");
 
 	ByteArray codewords = BitMatrixParser::ReadCodewords(bits);
-	if (!ApplyErrorCorrection(codewords, 0, 10, 10, ECBlock::All)) return ChecksumError();
+	std::vector<int> doubtful;
+	if (doubtfulModules) {
+		// the number of doubtful bits of each codeword
+		const ByteArray marks = BitMatrixParser::ReadCodewords(*doubtfulModules);
+		doubtful.reserve(marks.size());
+		for (uint8_t m : marks) doubtful.push_back(std::popcount(static_cast<unsigned>(m)));
+	}
+	if (!ApplyErrorCorrection(codewords, 0, 10, 10, ECBlock::All, doubtful)) return ChecksumError();
 
 	const int mode = codewords[0] & 0x0F;
 	int secondaryData = 0;
@@ -240,8 +270,8 @@ DecoderResult Decode(const BitMatrix& bits)
 		return FormatError("Invalid mode");
 	}
 	const int secondaryEC = CODEWORD_COUNT - 20 - secondaryData;
-	if (!ApplyErrorCorrection(codewords, 20, secondaryData, secondaryEC, ECBlock::Even) ||
-		!ApplyErrorCorrection(codewords, 20, secondaryData, secondaryEC, ECBlock::Odd))
+	if (!ApplyErrorCorrection(codewords, 20, secondaryData, secondaryEC, ECBlock::Even, doubtful) ||
+		!ApplyErrorCorrection(codewords, 20, secondaryData, secondaryEC, ECBlock::Odd, doubtful))
 		return ChecksumError();
 
 	// The primary and the secondary data codewords without their check codewords.

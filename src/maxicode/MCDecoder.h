@@ -19,6 +19,11 @@ namespace MaxiCode {
 /// a module to the right). Every failure is reported as the Error of the result; nothing is thrown.
 SB_EXPORT DecoderResult Decode(const BitMatrix& bits);
 
+/// The same where the modules set in `doubtfulModules` (30 x 33, or none) were read with little confidence: a
+/// Reed-Solomon block that does not correct as read is tried again with the codewords holding the most doubtful
+/// bits erased, keeping three check codewords of the block in reserve.
+SB_EXPORT DecoderResult Decode(const BitMatrix& bits, const BitMatrix* doubtfulModules);
+
 /// Which codewords of a range form a Reed-Solomon block: all of them, or those at an even or odd offset.
 enum class ECBlock { All, Even, Odd };
 
@@ -26,6 +31,12 @@ enum class ECBlock { All, Even, Odd };
 /// every second one, so half of each) and writes the corrected data codewords back. Returns false when the
 /// block cannot be corrected or does not lie within `codewords`.
 bool ApplyErrorCorrection(ByteArray& codewords, int start, int dataCount, int ecCount, ECBlock which);
+
+/// The same where `doubtful` gives, for every codeword of `codewords`, the number of its bits read with little
+/// confidence (empty: none known): a block that does not correct is tried again with the codewords of the most
+/// doubtful bits erased, as long as three check codewords stay in reserve.
+bool ApplyErrorCorrection(ByteArray& codewords, int start, int dataCount, int ecCount, ECBlock which,
+						  std::span<const int> doubtful);
 
 /// Decodes `count` message codewords from `start` of `data` (code sets A ... E) into `content`; a leading PAD
 /// introduces the structured-append position, recorded in `sequence`. Throws a format Error for a numeric

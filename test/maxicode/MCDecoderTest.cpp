@@ -433,6 +433,61 @@ TEST(MCDecoderTest, ErrorCorrection)
 	EXPECT_EQ(r.ecLevelName, "5");
 }
 
+TEST(MCDecoderTest, DoubtfulModulesAreErased)
+{
+	// Codewords read wrong (three bits flipped) and the bits marked doubtful: codeword -> doubtful bits.
+	struct Case {
+		const char* what;
+		std::vector<int> corrupt;
+		std::vector<std::pair<int, int>> doubtful;
+		bool valid;
+	};
+	auto all = [](std::vector<int> cws, int bits) {
+		std::vector<std::pair<int, int>> res;
+		for (int c : cws) res.emplace_back(c, bits);
+		return res;
+	};
+	auto range = [](int from, int count, int step) {
+		std::vector<int> res;
+		for (int i = 0; i < count; ++i) res.push_back(from + i * step);
+		return res;
+	};
+	std::vector<Case> cases = {
+		{"7 primary errors, marked: erased", range(0, 7, 1), all(range(0, 7, 1), 0x2A), true},
+		{"7 primary errors, unmarked", range(0, 7, 1), {}, false},
+		{"7 primary errors, others marked", range(0, 7, 1), all(range(10, 7, 1), 0x2A), false},
+		// Three of the 10 check codewords stay in reserve: at most 7 erasures, and 2 errors beyond them are too many.
+		{"9 primary errors, marked", range(0, 9, 1), all(range(0, 9, 1), 0x2A), false},
+		{"8 primary errors, marked (7 erased, 1 corrected)", range(0, 8, 1), all(range(0, 8, 1), 0x2A), true},
+		{"15 errors in the even half, marked", range(20, 15, 2), all(range(20, 15, 2), 0x2A), true},
+		{"19 errors in the even half, marked", range(20, 19, 2), all(range(20, 19, 2), 0x2A), false},
+		{"15 errors in each half, marked", range(20, 30, 1), all(range(20, 30, 1), 0x2A), true},
+	};
+	// The codewords with the most doubtful bits are erased first: the 7 corrupted ones hold two each, 5 others one.
+	auto mixed = all(range(0, 7, 1), 0x0A);
+	for (int c : range(10, 5, 1)) mixed.emplace_back(c, 0x01);
+	cases.push_back({"erased by the number of doubtful bits", range(0, 7, 1), mixed, true});
+
+	const auto clean = WithErrorCorrection(Message(4, "DOUBTFUL MODULES"));
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		ByteArray cw = clean;
+		for (int i : c.corrupt) cw[i] ^= 0x2A;
+		ByteArray marks(CODEWORD_COUNT);
+		for (auto [i, bits] : c.doubtful) marks[i] = static_cast<uint8_t>(bits);
+		const BitMatrix doubtful = ToGrid(marks);
+		auto r = Decode(ToGrid(cw), &doubtful);
+		EXPECT_EQ(r.isValid(), c.valid);
+		if (c.valid) {
+			EXPECT_EQ(Escaped(r), "DOUBTFUL MODULES");
+		} else {
+			EXPECT_EQ(r.error.kind(), Error::Checksum);
+		}
+		// Every case has more errors than correction without erasures repairs.
+		EXPECT_FALSE(Decode(ToGrid(cw)).isValid());
+	}
+}
+
 TEST(MCDecoderTest, ApplyErrorCorrectionBounds)
 {
 	ByteArray cw(144);
