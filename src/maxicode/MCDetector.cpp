@@ -342,6 +342,7 @@ struct Scorer {
 	const Grey& grey;
 	Levels levels;
 	double aspect;
+	bool edges = false; // the contrast of module middles to their borders instead
 
 	// +1 for a match, -1 for a mismatch, in between for grey.
 	double orientation(const Transform& t) const
@@ -373,6 +374,17 @@ struct Scorer {
 				if (MODULE_BIT_INDEX[y][x] < 0 || u * u + v * v > radius * radius) continue;
 				// Two points a third of a module to either side along the row: both are on the module, and
 				// agree, only when its centre is hit.
+				if (edges) {
+					// The middle against the borders to the modules left and right: as clear as the borders
+					// where the grid is off the modules or all around the same colour, so that the paper or
+					// the background beside the symbol adds nothing.
+					const double gc = grey.at(t(u, v)), gl = grey.at(t(u - 0.5, v)), gr = grey.at(t(u + 0.5, v));
+					if (gc < 0 || gl < 0 || gr < 0) continue;
+					score += (2 * std::min(std::abs(gc - thr), 1.5 * half) - std::min(std::abs(gl - thr), 1.5 * half) -
+							  std::min(std::abs(gr - thr), 1.5 * half)) /
+							 half;
+					continue;
+				}
 				const double g1 = grey.at(t(u - 0.3, v)), g2 = grey.at(t(u + 0.3, v));
 				if (g1 < 0 || g2 < 0) continue;
 				score += (std::min(std::abs(g1 - thr), 1.5 * half) + std::min(std::abs(g2 - thr), 1.5 * half) -
@@ -714,7 +726,8 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 	}
 	if (!accepted) {
 		// A curved surface: the fit again with a bend.
-		const Transform bent = Refine(scorer, best.t, el->moduleSize, true);
+		const Scorer edgeScorer{grey, *levels, best.aspect, true};
+		const Transform bent = Refine(edgeScorer, best.t, el->moduleSize, true);
 		if ((bent.k2 != 0 || bent.k3 != 0) && tryAll(bent, true)) accepted = bent;
 	}
 	if (!accepted) return {};
