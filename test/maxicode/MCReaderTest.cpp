@@ -177,10 +177,19 @@ TEST(MCReaderTest, ReadsSymbolsUnderCameraDistortions)
 		double degrees, size;
 		double amount; // blur sigma (module widths), glare peak, cylinder radius (symbol widths)
 		double offset; // glare centre from the bullseye, axis of the cylinder left of the symbol (module widths)
+		uint8_t background = 255; // beyond the cylinder's rims
 	};
 	const Case cases[] = {
-		{Defocus, 23, 6, 0.5, 0},    {Defocus, 250, 7, 0.55, 0}, {Defocus, 0, 6, 0.5, 0},    {Glare, 0, 6, 0.85, 1.5},
-		{Glare, 140, 7, 0.95, -1.5}, {Cylinder, 0, 6, 1.1, 12},  {Cylinder, 3, 6, 0.9, -14}, {Cylinder, -4, 7, 1.3, 16},
+		{Defocus, 23, 6, 0.5, 0},
+		{Defocus, 250, 7, 0.55, 0},
+		{Defocus, 0, 6, 0.5, 0},
+		{Glare, 0, 6, 0.85, 1.5},
+		{Glare, 140, 7, 0.95, -1.5},
+		{Cylinder, 0, 6, 1.1, 12},
+		{Cylinder, 3, 6, 0.9, -14},
+		{Cylinder, -4, 7, 1.3, 16},
+		// close to a rim with a dark background beyond it, which must not draw the grid off the symbol
+		{Cylinder, 0, 6, 1.0, 20, 60},
 	};
 	std::mt19937 rng(5);
 	int n = 0;
@@ -194,7 +203,7 @@ TEST(MCReaderTest, ReadsSymbolsUnderCameraDistortions)
 		if (c.kind == Cylinder) {
 			view.cx = side / 2.0, view.cy = side / 2.0;
 			const double radius = c.amount * 30 * c.size;
-			img = RenderOnCylinder(grid, view, side, side, view.cx - c.offset * c.size, radius);
+			img = RenderOnCylinder(grid, view, side, side, view.cx - c.offset * c.size, radius, c.background);
 		} else {
 			img = Turned(grid, view, side, side);
 		}

@@ -206,15 +206,20 @@ inline Symbra::Testing::Canvas RenderHexagonal(const BitMatrix& grid, const HexV
 
 /// The picture of the grid in `view` printed on a label wrapped around an upright cylinder of `radius` pixels
 /// whose axis is at image column `axis`: an image column x shows the label at arc length
-/// radius * asin((x - axis) / radius) from the axis, so that columns squeeze towards the rims.
+/// radius * asin((x - axis) / radius) from the axis, so that columns squeeze towards the rims. Beyond the rims
+/// the image shows `background`.
 inline Symbra::Testing::Canvas RenderOnCylinder(const BitMatrix& grid, const HexView& view, int width, int height,
-												double axis, double radius)
+												double axis, double radius, uint8_t background = 255)
 {
-	return RenderHexagonalThrough(grid, width, height, [&](PointF p) {
+	auto img = RenderHexagonalThrough(grid, width, height, [&](PointF p) {
 		const double s = (p.x - axis) / radius;
 		if (std::abs(s) >= 1) return PointF(100, 100);
 		return view.toSymbol(PointF(axis + radius * std::asin(s), p.y));
 	});
+	for (int y = 0; y < height; ++y)
+		for (int x = 0; x < width; ++x)
+			if (std::abs(x + 0.5 - axis) >= radius) img.at(x, y) = background;
+	return img;
 }
 
 /// A Gaussian blur of standard deviation `sigma` pixels (the border pixels repeated beyond the image).
