@@ -140,16 +140,37 @@ bool ApplyErrorCorrection(ByteArray& codewords, int start, int dataCount, int ec
 	const int blockEc = ecCount / step;
 	if (!ReedSolomonDecode(GenericGF::MaxiCodeField64(), block, blockEc)) {
 		if (static_cast<int>(doubtful.size()) < start + total) return false;
-		// Erase the codewords with the most doubtful bits, keeping three check codewords in reserve: with fewer,
-		// a reading beyond repair is fitted to a wrong codeword too often.
+		// The codewords of the block by their doubt, the most doubtful first (those without doubt are never erased).
+		std::vector<int> order;
+		for (int i = first, j = 0; i < total; i += step, ++j)
+			if (doubtful[start + i] > 0) order.push_back(j);
+		std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+			return doubtful[start + first + a * step] > doubtful[start + first + b * step];
+		});
+		// Three check codewords stay in reserve, an error at an unknown place counting as two: 2 e + f <= check
+		// codewords - 3. Over GF(64), a reading beyond repair is otherwise fitted to a wrong codeword too often
+		// (about once in a hundred blocks with one error allowed beside the erasures). First as many erasures as
+		// that allows and no error, then two fewer and one error.
+		bool corrected = false;
 		std::vector<int> erasures;
-		for (int bits = 6; bits >= 1; --bits)
-			for (int i = first, j = 0; i < total && static_cast<int>(erasures.size()) < blockEc - 3; i += step, ++j)
-				if (doubtful[start + i] == bits) erasures.push_back(j);
-		if (erasures.empty()) return false;
-		block.clear();
-		for (int i = first; i < total; i += step) block.push_back(codewords[start + i]);
-		if (!ReedSolomonDecodeWithErasures(GenericGF::MaxiCodeField64(), block, blockEc, erasures)) return false;
+		for (int wanted : {blockEc - 3, blockEc - 5}) {
+			const int f = std::min(wanted, static_cast<int>(order.size()));
+			if (f <= 0 || f == static_cast<int>(erasures.size())) break; // none, or the same as before
+			erasures.assign(order.begin(), order.begin() + f);
+			block.clear();
+			for (int i = first; i < total; i += step) block.push_back(codewords[start + i]);
+			if (!ReedSolomonDecodeWithErasures(GenericGF::MaxiCodeField64(), block, blockEc, erasures)) continue;
+			int errors = 0; // corrections outside the erased codewords
+			for (int i = first, j = 0; i < total; i += step, ++j)
+				if (block[j] != codewords[start + i] &&
+					std::find(erasures.begin(), erasures.end(), j) == erasures.end())
+					++errors;
+			if (2 * errors + f <= blockEc - 3) {
+				corrected = true;
+				break;
+			}
+		}
+		if (!corrected) return false;
 	}
 
 	// Only the data codewords are written back.
@@ -238,19 +259,31 @@ void DecodeCharacters(const ByteArray& data, int start, int count, Content& cont
 	}
 }
 
-DecoderResult Decode(const BitMatrix& bits) { return Decode(bits, nullptr); }
+DecoderResult Decode(const BitMatrix& bits) { return Decode(bits, std::span<const uint8_t>()); }
 
 DecoderResult Decode(const BitMatrix& bits, const BitMatrix* doubtfulModules)
+{
+	if (!doubtfulModules || doubtfulModules->width() != MATRIX_WIDTH || doubtfulModules->height() != MATRIX_HEIGHT)
+		return Decode(bits);
+	std::vector<uint8_t> doubt(MATRIX_WIDTH * MATRIX_HEIGHT);
+	for (int y = 0; y < MATRIX_HEIGHT; ++y)
+		for (int x = 0; x < MATRIX_WIDTH; ++x) doubt[y * MATRIX_WIDTH + x] = doubtfulModules->get(x, y) ? 255 : 0;
+	return Decode(bits, doubt);
+}
+
+DecoderResult Decode(const BitMatrix& bits, std::span<const uint8_t> moduleDoubt)
 {
 	if (bits.width() != MATRIX_WIDTH || bits.height() != MATRIX_HEIGHT) return FormatError("Invalid matrix size");
 
 	ByteArray codewords = BitMatrixParser::ReadCodewords(bits);
 	std::vector<int> doubtful;
-	if (doubtfulModules) {
-		// the number of doubtful bits of each codeword
-		const ByteArray marks = BitMatrixParser::ReadCodewords(*doubtfulModules);
-		doubtful.reserve(marks.size());
-		for (uint8_t m : marks) doubtful.push_back(std::popcount(static_cast<unsigned>(m)));
+	if (moduleDoubt.size() == MATRIX_WIDTH * MATRIX_HEIGHT) {
+		// the doubt of a codeword: the sum of its bits' doubts
+		doubtful.assign(CODEWORD_COUNT, 0);
+		for (int y = 0; y < MATRIX_HEIGHT; ++y)
+			for (int x = 0; x < MATRIX_WIDTH; ++x)
+				if (const int bit = MODULE_BIT_INDEX[y][x]; bit >= 0)
+					doubtful[bit / 6] += moduleDoubt[y * MATRIX_WIDTH + x];
 	}
 	if (!ApplyErrorCorrection(codewords, 0, 10, 10, ECBlock::All, doubtful)) return ChecksumError();
 

@@ -19,9 +19,13 @@ namespace MaxiCode {
 /// a module to the right). Every failure is reported as the Error of the result; nothing is thrown.
 SB_EXPORT DecoderResult Decode(const BitMatrix& bits);
 
-/// The same where the modules set in `doubtfulModules` (30 x 33, or none) were read with little confidence: a
-/// Reed-Solomon block that does not correct as read is tried again with the codewords holding the most doubtful
-/// bits erased, keeping three check codewords of the block in reserve.
+/// The same where `moduleDoubt` gives for each module (row by row, 30 x 33; empty: none known) how doubtful its
+/// reading is, 0 (sure) ... 255: a Reed-Solomon block that does not correct as read is tried again with its most
+/// doubtful codewords (by the sum of their bits' doubts) erased, keeping three check codewords of the block in
+/// reserve (see ApplyErrorCorrection).
+SB_EXPORT DecoderResult Decode(const BitMatrix& bits, std::span<const uint8_t> moduleDoubt);
+
+/// The same with the modules set in `doubtfulModules` (30 x 33, or none) fully doubtful.
 SB_EXPORT DecoderResult Decode(const BitMatrix& bits, const BitMatrix* doubtfulModules);
 
 /// Which codewords of a range form a Reed-Solomon block: all of them, or those at an even or odd offset.
@@ -32,9 +36,10 @@ enum class ECBlock { All, Even, Odd };
 /// block cannot be corrected or does not lie within `codewords`.
 bool ApplyErrorCorrection(ByteArray& codewords, int start, int dataCount, int ecCount, ECBlock which);
 
-/// The same where `doubtful` gives, for every codeword of `codewords`, the number of its bits read with little
-/// confidence (empty: none known): a block that does not correct is tried again with the codewords of the most
-/// doubtful bits erased, as long as three check codewords stay in reserve.
+/// The same where `doubtful` gives, for every codeword of `codewords`, how doubtful its reading is (0: sure;
+/// empty: none known): a block that does not correct is tried again with its most doubtful codewords erased,
+/// accepted only when three check codewords stay in reserve, an error outside the erasures counting as two
+/// (2 errors + erasures <= check codewords - 3).
 bool ApplyErrorCorrection(ByteArray& codewords, int start, int dataCount, int ecCount, ECBlock which,
 						  std::span<const int> doubtful);
 

@@ -197,6 +197,9 @@ struct Ellipse {
 std::optional<Ellipse> FitRingsFrom(const Grey& grey, PointF centre, double diameter, bool blurred)
 {
 	constexpr int DIRECTIONS = 12;
+	// Half of the directions must cut all rings cleanly; where the rings are measured between their extremes
+	// (blur, glare, spots), a third, so that a washed-out or covered part of the rings leaves enough.
+	const int minDirections = DIRECTIONS / 2;
 	const double maxDist = 0.8 * diameter;
 	double ringSum = 0;
 	for (double r : RING_EDGES) ringSum += r;
@@ -233,7 +236,7 @@ std::optional<Ellipse> FitRingsFrom(const Grey& grey, PointF centre, double diam
 			++n;
 		}
 		const double det = sxx * syy - sxy * sxy;
-		if (n < (round > 0 ? DIRECTIONS / 2 : DIRECTIONS / 2 + 1) || std::abs(det) < 1e-9) {
+		if (n < (round > 0 ? minDirections : minDirections + 1) || std::abs(det) < 1e-9) {
 			// A centre moved off the white disc: the measurements from the one before stand.
 			if (round == 0) return {};
 			scale = lastScale, good = lastGood;
@@ -260,7 +263,7 @@ std::optional<Ellipse> FitRingsFrom(const Grey& grey, PointF centre, double diam
 		meanScale += scale[k];
 		++n;
 	}
-	if (n < DIRECTIONS / 2) return {};
+	if (n < minDirections) return {};
 	meanScale /= n;
 	// Cramer's rule for the 3 x 3 system.
 	auto det3 = [](const double(&a)[3][3]) {
@@ -620,7 +623,7 @@ std::vector<GreyBullseye> FindGreyBullseyes(const ImageView& luminance, int maxC
 
 std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatrix& bits, PointF centre,
 									   double diameter,
-									   const std::function<bool(const BitMatrix&, const BitMatrix&)>& accept)
+									   const std::function<bool(const BitMatrix&, std::span<const uint8_t>)>& accept)
 {
 	const Grey grey(luminance);
 	if (!grey.valid() || luminance.width() != bits.width() || luminance.height() != bits.height()) return {};
@@ -653,17 +656,40 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 	const Transform fit = Refine(scorer, best.t, el->moduleSize);
 
 	std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT> values;
-	BitMatrix grid(MATRIX_WIDTH, MATRIX_HEIGHT), doubtful(MATRIX_WIDTH, MATRIX_HEIGHT);
-	// Modules closer to their threshold than this are doubtful.
-	const double doubt = 0.1 * levels->contrast();
-	auto tryThreshold = [&](auto threshold) {
+	BitMatrix grid(MATRIX_WIDTH, MATRIX_HEIGHT);
+	// The doubt of a module: 255 on its threshold, falling to 0 at 0.7 of the way to the dark or light level
+	// (half the contrast away, the rings' or, with `contrasts`, the module's own).
+	std::array<uint8_t, MATRIX_WIDTH * MATRIX_HEIGHT> doubt;
+	auto tryThreshold = [&](auto threshold, const double* contrasts = nullptr) {
 		for (int y = 0; y < MATRIX_HEIGHT; ++y)
 			for (int x = 0; x < MATRIX_WIDTH; ++x) {
-				const double v = values[y * MATRIX_WIDTH + x], thr = threshold(x, y);
+				const int i = y * MATRIX_WIDTH + x;
+				const double v = values[i], thr = threshold(x, y);
 				grid.set(x, y, v < thr);
-				doubtful.set(x, y, std::abs(v - thr) < doubt);
+				const double rel = 2 * std::abs(v - thr) / (contrasts ? contrasts[i] : levels->contrast());
+				doubt[i] = static_cast<uint8_t>(std::lround(255 * std::clamp(1 - rel / 0.7, 0.0, 1.0)));
 			}
-		return accept(grid, doubtful);
+		return accept(grid, doubt);
+	};
+	// Thresholds halfway between the darkest and the lightest module of a window of 7 x 7 modules around each,
+	// where light changes over the symbol (glare lifts the dark modules of a part of it towards the paper's grey);
+	// the doubt is relative to that local contrast. A window of too little contrast keeps the `fallback`.
+	std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT> middle, middleContrast;
+	auto tryLocalRange = [&](const std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT>& fallback) {
+		for (int y = 0; y < MATRIX_HEIGHT; ++y)
+			for (int x = 0; x < MATRIX_WIDTH; ++x) {
+				double lo = 255, hi = 0;
+				for (int yy = std::max(0, y - 3); yy <= std::min(MATRIX_HEIGHT - 1, y + 3); ++yy)
+					for (int xx = std::max(0, x - 3); xx <= std::min(MATRIX_WIDTH - 1, x + 3); ++xx)
+						if (MODULE_BIT_INDEX[yy][xx] >= -2) {
+							const double v = values[yy * MATRIX_WIDTH + xx];
+							lo = std::min(lo, v), hi = std::max(hi, v);
+						}
+				const bool flat = hi - lo < 0.25 * levels->contrast();
+				middle[y * MATRIX_WIDTH + x] = flat ? fallback[y * MATRIX_WIDTH + x] : (lo + hi) / 2;
+				middleContrast[y * MATRIX_WIDTH + x] = flat ? levels->contrast() : hi - lo;
+			}
+		return tryThreshold([&](int x, int y) { return middle[y * MATRIX_WIDTH + x]; }, middleContrast.data());
 	};
 	// Local thresholds: the mean of the modules in a window of 7 x 7 modules around each (about half of them
 	// dark), halfway to the rings' threshold.
@@ -686,6 +712,7 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 		// Blur spreads each module over its neighbours: undone in part by pushing every module away from the
 		// mean of its six neighbours.
 		if (!sharpen) return false;
+		if (tryLocalRange(local)) return true;
 		const auto plain = values;
 		std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT> around; // the mean of the neighbours
 		for (int y = 0; y < MATRIX_HEIGHT; ++y)

@@ -3,8 +3,10 @@
 #include "Point.h"
 #include "Quadrilateral.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Symbra {
@@ -31,12 +33,13 @@ std::vector<GreyBullseye> FindGreyBullseyes(const ImageView& luminance, int maxC
 /// refined on the contrast of the whole module grid; where that gives no symbol, the fit is made again with a bend
 /// along one image direction (a label on a curved surface). Rings too blurred for clean edges are measured
 /// between their grey extremes. Candidate samplings of the 30 x 33 grid (black = 1), each
-/// with the grid of its doubtful modules (those sampled close to their threshold), are handed to `accept` until it
+/// with the doubt of each module (row by row, 0 ... 255, high for those sampled close to their threshold), are
+/// handed to `accept` until it
 /// returns true (at most a few dozen); returns the symbol's corners in the image for the accepted one (top-left,
 /// top-right, bottom-right, bottom-left of the upright symbol), nothing otherwise.
 std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatrix& bits, PointF centre,
 									   double diameter,
-									   const std::function<bool(const BitMatrix&, const BitMatrix&)>& accept);
+									   const std::function<bool(const BitMatrix&, std::span<const uint8_t>)>& accept);
 
 } // namespace MaxiCode
 } // namespace Symbra

@@ -272,8 +272,8 @@ std::vector<Result> Reader::decodeHarder(const BinaryBitmap& image, int) const
 	for (const auto& bullseye : FindGreyBullseyes(image.luminance(), 4)) {
 		DecoderResult decoded;
 		auto corners = DetectTurned(image.luminance(), *bits, bullseye.centre, bullseye.diameter,
-									[&decoded](const BitMatrix& grid, const BitMatrix& doubtful) {
-										decoded = Decode(grid, &doubtful);
+									[&decoded](const BitMatrix& grid, std::span<const uint8_t> doubt) {
+										decoded = Decode(grid, doubt);
 										return decoded.isValid();
 									});
 		if (corners) {
@@ -310,11 +310,12 @@ Result Reader::read(const BinaryBitmap& image, const std::vector<CornerQuad>& ta
 		}
 		// Not upright: the symbol is turned (or seen at a slant) and is found from its bullseye's rings.
 		DecoderResult decoded;
-		auto corners = DetectTurned(image.luminance(), *bits, PointF(bullseye.x + 0.5, bullseye.y + 0.5),
-									bullseye.diameter, [&decoded](const BitMatrix& grid, const BitMatrix& doubtful) {
-										decoded = Decode(grid, &doubtful);
-										return decoded.isValid();
-									});
+		auto corners =
+			DetectTurned(image.luminance(), *bits, PointF(bullseye.x + 0.5, bullseye.y + 0.5), bullseye.diameter,
+						 [&decoded](const BitMatrix& grid, std::span<const uint8_t> doubt) {
+							 decoded = Decode(grid, doubt);
+							 return decoded.isValid();
+						 });
 		if (corners) return Result(std::move(decoded), DetectorResult({}, *corners), BarcodeFormat::MaxiCode);
 	}
 	return {};
