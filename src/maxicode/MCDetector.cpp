@@ -59,22 +59,25 @@ public:
 // The map from symbol coordinates (in module widths, origin at the bullseye centre, v downwards in the upright
 // symbol) to the image: a projective map with `centre` as the image of the origin and `j` as its derivative
 // there; `p` adds the slant.
-// A curved surface (a label on a bottle) bends the map along one image direction `bendAngle`: a point at a
-// distance of a pixels from the centre along it moves by scale * (k2 s^2 + k3 s^3) pixels, s = a / scale.
+// A curved surface (a label on a bottle, seen from afar) bends the map along one image direction `bendAngle`:
+// the label is wrapped around a cylinder of radius 1 / `curvature` (in module widths as the centre shows them),
+// the centre seen at `theta` from the axis, so that along that direction a point at s module widths from the
+// centre shows at (sin(theta + s c / cos theta) - sin theta) / c.
 struct Transform {
 	PointF centre;
 	std::array<double, 4> j = {}; // row-major 2 x 2
 	double px = 0, py = 0;
-	double k2 = 0, k3 = 0, bendAngle = 0, bendScale = 1;
+	double curvature = 0, theta = 0, bendAngle = 0, bendScale = 1;
 
 	PointF operator()(double u, double v) const
 	{
 		const double w = std::max(0.25, 1 + px * u + py * v);
 		PointF d((j[0] * u + j[1] * v) / w, (j[2] * u + j[3] * v) / w);
-		if (k2 != 0 || k3 != 0) {
+		if (curvature != 0) {
 			const PointF e(std::cos(bendAngle), std::sin(bendAngle));
-			const double s = dot(d, e) / bendScale;
-			d += bendScale * s * s * (k2 + k3 * s) * e;
+			const double s = dot(d, e) / bendScale, c = curvature;
+			const double bent = (std::sin(theta + s * c / std::cos(theta)) - std::sin(theta)) / c;
+			d += bendScale * (bent - s) * e;
 		}
 		return centre + d;
 	}
@@ -423,8 +426,8 @@ Transform Refine(const Scorer& scorer, Transform t, double moduleSize, bool bend
 			   : i < 6  ? t.j[i - 2]
 			   : i == 6 ? t.px
 			   : i == 7 ? t.py
-			   : i == 8 ? t.k2
-			   : i == 9 ? t.k3
+			   : i == 8 ? t.curvature
+			   : i == 9 ? t.theta
 						: t.bendAngle;
 	};
 	t.bendScale = moduleSize;
@@ -438,13 +441,13 @@ Transform Refine(const Scorer& scorer, Transform t, double moduleSize, bool bend
 			const Transform start = t;
 			best = scorer.total(t, 16);
 			for (int ia = 0; ia < 12; ++ia)
-				for (int ik = -8; ik <= 8; ++ik) {
-					if (ik == 0) continue;
-					Transform c = start;
-					c.bendAngle = ia * PI / 12, c.k2 = 0.005 * ik;
-					const double s = scorer.total(c, 16);
-					if (s > best) best = s, t = c;
-				}
+				for (double theta : {-1.2, -0.9, -0.6, -0.3, 0.3, 0.6, 0.9, 1.2})
+					for (double curvature : {0.02, 0.03, 0.045}) {
+						Transform c = start;
+						c.bendAngle = ia * PI / 12, c.theta = theta, c.curvature = curvature;
+						const double s = scorer.total(c, 16);
+						if (s > best) best = s, t = c;
+					}
 			best = scorer.total(t, radius);
 		}
 		if (stage == 1) {
@@ -466,8 +469,8 @@ Transform Refine(const Scorer& scorer, Transform t, double moduleSize, bool bend
 												0.01 * f * moduleSize,
 												0.002,
 												0.002,
-												0.002,
-												0.0001,
+												0.004,
+												0.05,
 												0.05};
 		auto steps = initial;
 		for (int round = 0, halvings = 0; round < 16 && halvings < 4; ++round) {
@@ -755,7 +758,7 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 		// A curved surface: the fit again with a bend.
 		const Scorer edgeScorer{grey, *levels, best.aspect, true};
 		const Transform bent = Refine(edgeScorer, best.t, el->moduleSize, true);
-		if ((bent.k2 != 0 || bent.k3 != 0) && tryAll(bent, true)) accepted = bent;
+		if (bent.curvature != 0 && tryAll(bent, true)) accepted = bent;
 	}
 	if (!accepted) return {};
 

@@ -190,6 +190,7 @@ TEST(MCReaderTest, ReadsSymbolsUnderCameraDistortions)
 		{Cylinder, -4, 7, 1.3, 16},
 		// close to a rim with a dark background beyond it, which must not draw the grid off the symbol
 		{Cylinder, 0, 6, 1.0, 20, 60},
+		{Cylinder, 0, 6, 0.9, 20, 60}, // the far side squeezed more than a cubic bend follows
 	};
 	std::mt19937 rng(5);
 	int n = 0;
