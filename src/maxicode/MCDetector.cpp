@@ -197,6 +197,26 @@ struct Ellipse {
 	double moduleSize = 0;
 };
 
+// The ellipse r^2 = p' Q p, Q = [[A, B], [B, C]], around `centre`: J = Q^(-1/2); nothing for axes more than
+// 2.5 : 1 apart or modules below 0.8 pixels.
+std::optional<Ellipse> EllipseOf(double A, double B, double C, PointF centre, double moduleSize)
+{
+	if (!(A > 0 && C > 0 && A * C - B * B > 0)) return {};
+	// Eigenvalues and the rotation of Q.
+	const double mean = (A + C) / 2, diff = std::sqrt(((A - C) / 2) * ((A - C) / 2) + B * B);
+	const double l1 = mean + diff, l2 = mean - diff;
+	if (!(l2 > 0) || l1 > 6.25 * l2) return {};
+	const double phi = 0.5 * std::atan2(2 * B, A - C);
+	const double c = std::cos(phi), s = std::sin(phi);
+	const double r1 = 1 / std::sqrt(l1), r2 = 1 / std::sqrt(l2);
+	Ellipse res;
+	res.centre = centre;
+	res.j = {c * c * r1 + s * s * r2, c * s * (r1 - r2), c * s * (r1 - r2), s * s * r1 + c * c * r2};
+	res.moduleSize = moduleSize;
+	if (!(res.moduleSize > 0.8)) return {};
+	return res;
+}
+
 std::optional<Ellipse> FitRingsFrom(const Grey& grey, PointF centre, double diameter, bool blurred)
 {
 	constexpr int DIRECTIONS = 12;
@@ -282,20 +302,71 @@ std::optional<Ellipse> FitRingsFrom(const Grey& grey, PointF centre, double diam
 			for (int b = 0; b < 3; ++b) mc[a][b] = b == c ? rhs[a] : m[a][b];
 		q[c] = det3(mc) / d;
 	}
-	const double A = q[0], B = q[1], C = q[2];
-	if (!(A > 0 && C > 0 && A * C - B * B > 0)) return {};
-	// Eigenvalues and the rotation of Q; J = Q^(-1/2).
-	const double mean = (A + C) / 2, diff = std::sqrt(((A - C) / 2) * ((A - C) / 2) + B * B);
-	const double l1 = mean + diff, l2 = mean - diff;
-	if (!(l2 > 0) || l1 > 6.25 * l2) return {}; // axes more than 2.5 : 1 apart
-	const double phi = 0.5 * std::atan2(2 * B, A - C);
-	const double c = std::cos(phi), s = std::sin(phi);
-	const double r1 = 1 / std::sqrt(l1), r2 = 1 / std::sqrt(l2);
-	Ellipse res;
-	res.centre = centre;
-	res.j = {c * c * r1 + s * s * r2, c * s * (r1 - r2), c * s * (r1 - r2), s * s * r1 + c * c * r2};
-	res.moduleSize = meanScale;
-	if (!(res.moduleSize > 0.8)) return {};
+	return EllipseOf(q[0], q[1], q[2], centre, meanScale);
+}
+
+// Solves the n x n system m x = rhs (Gaussian elimination with pivoting); false when it is singular.
+template<int N>
+bool Solve(std::array<std::array<double, N + 1>, N> m, std::array<double, N>& x)
+{
+	for (int c = 0; c < N; ++c) {
+		int pivot = c;
+		for (int r = c + 1; r < N; ++r)
+			if (std::abs(m[r][c]) > std::abs(m[pivot][c])) pivot = r;
+		if (!(std::abs(m[pivot][c]) > 1e-12)) return false;
+		std::swap(m[c], m[pivot]);
+		for (int r = 0; r < N; ++r) {
+			if (r == c) continue;
+			const double f = m[r][c] / m[c][c];
+			for (int k = c; k <= N; ++k) m[r][k] -= f * m[c][k];
+		}
+	}
+	for (int c = 0; c < N; ++c) x[c] = m[c][N] / m[c][c];
+	return true;
+}
+
+// The rings' ellipse where they are cut cleanly only on one side of the centre along many directions (glare
+// or a spot over part of them): the edges found along half-lines from `start`, each at its known ring radius,
+// fitted with the conic A x^2 + 2 B x y + C y^2 - 2 (g . p) + h = r^2 (linear in its six unknowns), whose
+// centre Q^-1 g is the rings' centre. The half-lines start again from the centre found, once.
+std::optional<Ellipse> FitRingsOneSided(const Grey& grey, PointF start, double diameter)
+{
+	constexpr int HALF_LINES = 24;
+	PointF centre = start;
+	std::optional<Ellipse> res;
+	for (int round = 0; round < 2; ++round) {
+		std::array<std::array<double, 7>, 6> m = {};
+		int lines = 0;
+		for (int k = 0; k < HALF_LINES; ++k) {
+			const double a = k * 2 * PI / HALF_LINES;
+			const PointF e(std::cos(a), std::sin(a));
+			std::array<double, 6> edges;
+			if (!BlurredRingEdges(grey, centre, e, 0.8 * diameter, edges)) continue;
+			++lines;
+			for (int i = 0; i < 6; ++i) {
+				// relative to the start, for a well-conditioned system
+				const PointF p = centre - start + edges[i] * e;
+				const std::array<double, 6> row = {p.x * p.x, 2 * p.x * p.y, p.y * p.y, -2 * p.x, -2 * p.y, 1};
+				const double r2 = RING_EDGES[i] * RING_EDGES[i];
+				for (int u = 0; u < 6; ++u) {
+					for (int v = 0; v < 6; ++v) m[u][v] += row[u] * row[v];
+					m[u][6] += row[u] * r2;
+				}
+			}
+		}
+		// Enough half-lines, around most of the rings.
+		if (lines < HALF_LINES / 3) return res;
+		std::array<double, 6> q;
+		if (!Solve<6>(m, q)) return res;
+		const double A = q[0], B = q[1], C = q[2], det = A * C - B * B;
+		if (!(A > 0 && C > 0 && det > 0)) return res;
+		const PointF c((C * q[3] - B * q[4]) / det, (A * q[4] - B * q[3]) / det);
+		if (!(length(c) < 0.2 * diameter)) return res;
+		auto el = EllipseOf(A, B, C, start + c, 1 / std::sqrt(std::sqrt(det)));
+		if (!el) return res;
+		res = el;
+		centre = el->centre;
+	}
 	return res;
 }
 
@@ -633,6 +704,7 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 	if (!(diameter >= 9 && diameter < 4 * std::max(bits.width(), bits.height()))) return {};
 	auto el = FitRings(grey, centre, diameter, false);
 	if (!el) el = FitRings(grey, centre, diameter, true);
+	if (!el) el = FitRingsOneSided(grey, centre, diameter);
 	if (!el) return {};
 	const auto levels = RingLevels(grey, *el);
 	if (!levels) return {};
