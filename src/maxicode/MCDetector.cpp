@@ -762,7 +762,21 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 						}
 				const bool flat = hi - lo < 0.25 * levels->contrast();
 				middle[y * MATRIX_WIDTH + x] = flat ? fallback[y * MATRIX_WIDTH + x] : (lo + hi) / 2;
-				middleContrast[y * MATRIX_WIDTH + x] = flat ? levels->contrast() : hi - lo;
+				// A module with the grey of its six neighbours (and theirs no darker or lighter than its
+				// window's quarter range) lies in a part without modules, most likely covered, torn off or
+				// washed out: fully doubtful.
+				double nlo = values[y * MATRIX_WIDTH + x], nhi = nlo;
+				auto take = [&](int xx, int yy) {
+					if (xx < 0 || xx >= MATRIX_WIDTH || yy < 0 || yy >= MATRIX_HEIGHT) return;
+					const double v = values[yy * MATRIX_WIDTH + xx];
+					nlo = std::min(nlo, v), nhi = std::max(nhi, v);
+				};
+				take(x - 1, y), take(x + 1, y);
+				const int x0 = y & 1 ? x : x - 1;
+				for (int yy : {y - 1, y + 1}) take(x0, yy), take(x0 + 1, yy);
+				const bool blank =
+					MODULE_BIT_INDEX[y][x] >= 0 && nhi - nlo < 0.15 * std::max(hi - lo, levels->contrast());
+				middleContrast[y * MATRIX_WIDTH + x] = blank ? 1e9 : flat ? levels->contrast() : hi - lo;
 			}
 		return tryThreshold([&](int x, int y) { return middle[y * MATRIX_WIDTH + x]; }, middleContrast.data());
 	};
