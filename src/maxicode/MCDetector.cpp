@@ -735,13 +735,16 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 	// The doubt of a module: 255 on its threshold, falling to 0 at 0.7 of the way to the dark or light level
 	// (half the contrast away, the rings' or, with `contrasts`, the module's own).
 	std::array<uint8_t, MATRIX_WIDTH * MATRIX_HEIGHT> doubt;
-	auto tryThreshold = [&](auto threshold, const double* contrasts = nullptr) {
+	auto tryThreshold = [&](auto threshold, const double* contrasts = nullptr, double contrast = 0) {
 		for (int y = 0; y < MATRIX_HEIGHT; ++y)
 			for (int x = 0; x < MATRIX_WIDTH; ++x) {
 				const int i = y * MATRIX_WIDTH + x;
 				const double v = values[i], thr = threshold(x, y);
 				grid.set(x, y, v < thr);
-				const double rel = 2 * std::abs(v - thr) / (contrasts ? contrasts[i] : levels->contrast());
+				const double rel = 2 * std::abs(v - thr) /
+								   (contrasts      ? contrasts[i]
+									: contrast > 0 ? contrast
+												   : levels->contrast());
 				doubt[i] = static_cast<uint8_t>(std::lround(255 * std::clamp(1 - rel / 0.7, 0.0, 1.0)));
 			}
 		return accept(grid, doubt);
@@ -821,6 +824,49 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 		for (double a : {0.8, 1.6}) {
 			for (int i = 0; i < MATRIX_WIDTH * MATRIX_HEIGHT; ++i) values[i] = plain[i] + a * (plain[i] - around[i]);
 			if (tryThreshold([&](int x, int y) { return local[y * MATRIX_WIDTH + x]; })) return true;
+		}
+		// Decisions fed back: each module's darkness (0 light ... 1 dark, from its window's extremes) is taken as
+		// w0 m + w1 (sum of its six neighbours' m), with w0 + 6 w1 = 1 for a blur that spreads the fraction `r` =
+		// w1 / w0 to each neighbour; every round decides each module with its neighbours' last decisions.
+		std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT> dark;
+		for (int y = 0; y < MATRIX_HEIGHT; ++y)
+			for (int x = 0; x < MATRIX_WIDTH; ++x) {
+				double lo = 255, hi = 0;
+				for (int yy = std::max(0, y - 3); yy <= std::min(MATRIX_HEIGHT - 1, y + 3); ++yy)
+					for (int xx = std::max(0, x - 3); xx <= std::min(MATRIX_WIDTH - 1, x + 3); ++xx)
+						if (MODULE_BIT_INDEX[yy][xx] >= -2) {
+							const double v = plain[yy * MATRIX_WIDTH + xx];
+							lo = std::min(lo, v), hi = std::max(hi, v);
+						}
+				const int i = y * MATRIX_WIDTH + x;
+				dark[i] = hi - lo > 0.25 * levels->contrast() ? (hi - plain[i]) / (hi - lo) : 0.5;
+			}
+		for (double r : {0.15, 0.25}) {
+			const double w0 = 1 / (1 + 6 * r), w1 = r * w0;
+			std::array<uint8_t, MATRIX_WIDTH * MATRIX_HEIGHT> m;
+			for (int i = 0; i < MATRIX_WIDTH * MATRIX_HEIGHT; ++i) m[i] = dark[i] > 0.5;
+			for (int round = 0; round < 4; ++round) {
+				auto next = m;
+				for (int y = 0; y < MATRIX_HEIGHT; ++y)
+					for (int x = 0; x < MATRIX_WIDTH; ++x) {
+						double sum = 0;
+						int n = 0;
+						auto add = [&](int xx, int yy) {
+							if (xx >= 0 && xx < MATRIX_WIDTH && yy >= 0 && yy < MATRIX_HEIGHT)
+								sum += m[yy * MATRIX_WIDTH + xx], ++n;
+						};
+						add(x - 1, y), add(x + 1, y);
+						const int x0 = y & 1 ? x : x - 1;
+						for (int yy : {y - 1, y + 1}) add(x0, yy), add(x0 + 1, yy);
+						if (n < 6) sum += (6 - n) * 0.5; // beyond the grid: unknown
+						const int i = y * MATRIX_WIDTH + x;
+						// values: grey-like, light high, threshold 0 (below: dark)
+						values[i] = w0 / 2 - (dark[i] - w1 * sum);
+						next[i] = values[i] < 0;
+					}
+				m = next;
+			}
+			if (tryThreshold([](int, int) { return 0.0; }, nullptr, 2 * w0)) return true;
 		}
 		return false;
 	};
