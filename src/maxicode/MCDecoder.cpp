@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Symbra::MaxiCode {
 
@@ -120,6 +122,12 @@ int ECICodewordCount(uint8_t first)
 
 bool ApplyErrorCorrection(ByteArray& codewords, int start, int dataCount, int ecCount, ECBlock which)
 {
+	return ApplyErrorCorrection(codewords, start, dataCount, ecCount, which, {});
+}
+
+bool ApplyErrorCorrection(ByteArray& codewords, int start, int dataCount, int ecCount, ECBlock which,
+						  std::span<const int> doubtful)
+{
 	const int total = dataCount + ecCount;
 	if (start < 0 || dataCount < 0 || ecCount < 0 || total > static_cast<int>(codewords.size()) - start) return false;
 
@@ -129,7 +137,41 @@ bool ApplyErrorCorrection(ByteArray& codewords, int start, int dataCount, int ec
 	block.reserve(total / step + 1);
 	for (int i = first; i < total; i += step) block.push_back(codewords[start + i]);
 
-	if (!ReedSolomonDecode(GenericGF::MaxiCodeField64(), block, ecCount / step)) return false;
+	const int blockEc = ecCount / step;
+	if (!ReedSolomonDecode(GenericGF::MaxiCodeField64(), block, blockEc)) {
+		if (static_cast<int>(doubtful.size()) < start + total) return false;
+		// The codewords of the block by their doubt, the most doubtful first (those without doubt are never erased).
+		std::vector<int> order;
+		for (int i = first, j = 0; i < total; i += step, ++j)
+			if (doubtful[start + i] > 0) order.push_back(j);
+		std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+			return doubtful[start + first + a * step] > doubtful[start + first + b * step];
+		});
+		// Three check codewords stay in reserve, an error at an unknown place counting as two: 2 e + f <= check
+		// codewords - 3. Over GF(64), a reading beyond repair is otherwise fitted to a wrong codeword too often
+		// (about once in a hundred blocks with one error allowed beside the erasures). First as many erasures as
+		// that allows and no error, then two fewer and one error.
+		bool corrected = false;
+		std::vector<int> erasures;
+		for (int wanted : {blockEc - 3, blockEc - 5}) {
+			const int f = std::min(wanted, static_cast<int>(order.size()));
+			if (f <= 0 || f == static_cast<int>(erasures.size())) break; // none, or the same as before
+			erasures.assign(order.begin(), order.begin() + f);
+			block.clear();
+			for (int i = first; i < total; i += step) block.push_back(codewords[start + i]);
+			if (!ReedSolomonDecodeWithErasures(GenericGF::MaxiCodeField64(), block, blockEc, erasures)) continue;
+			int errors = 0; // corrections outside the erased codewords
+			for (int i = first, j = 0; i < total; i += step, ++j)
+				if (block[j] != codewords[start + i] &&
+					std::find(erasures.begin(), erasures.end(), j) == erasures.end())
+					++errors;
+			if (2 * errors + f <= blockEc - 3) {
+				corrected = true;
+				break;
+			}
+		}
+		if (!corrected) return false;
+	}
 
 	// Only the data codewords are written back.
 	for (int i = first, j = 0; i < dataCount; i += step, ++j) codewords[start + i] = static_cast<uint8_t>(block[j]);
@@ -217,12 +259,33 @@ void DecodeCharacters(const ByteArray& data, int start, int count, Content& cont
 	}
 }
 
-DecoderResult Decode(const BitMatrix& bits)
+DecoderResult Decode(const BitMatrix& bits) { return Decode(bits, std::span<const uint8_t>()); }
+
+DecoderResult Decode(const BitMatrix& bits, const BitMatrix* doubtfulModules)
+{
+	if (!doubtfulModules || doubtfulModules->width() != MATRIX_WIDTH || doubtfulModules->height() != MATRIX_HEIGHT)
+		return Decode(bits);
+	std::vector<uint8_t> doubt(MATRIX_WIDTH * MATRIX_HEIGHT);
+	for (int y = 0; y < MATRIX_HEIGHT; ++y)
+		for (int x = 0; x < MATRIX_WIDTH; ++x) doubt[y * MATRIX_WIDTH + x] = doubtfulModules->get(x, y) ? 255 : 0;
+	return Decode(bits, doubt);
+}
+
+DecoderResult Decode(const BitMatrix& bits, std::span<const uint8_t> moduleDoubt)
 {
 	if (bits.width() != MATRIX_WIDTH || bits.height() != MATRIX_HEIGHT) return FormatError("Invalid matrix size");
 
 	ByteArray codewords = BitMatrixParser::ReadCodewords(bits);
-	if (!ApplyErrorCorrection(codewords, 0, 10, 10, ECBlock::All)) return ChecksumError();
+	std::vector<int> doubtful;
+	if (moduleDoubt.size() == MATRIX_WIDTH * MATRIX_HEIGHT) {
+		// the doubt of a codeword: the sum of its bits' doubts
+		doubtful.assign(CODEWORD_COUNT, 0);
+		for (int y = 0; y < MATRIX_HEIGHT; ++y)
+			for (int x = 0; x < MATRIX_WIDTH; ++x)
+				if (const int bit = MODULE_BIT_INDEX[y][x]; bit >= 0)
+					doubtful[bit / 6] += moduleDoubt[y * MATRIX_WIDTH + x];
+	}
+	if (!ApplyErrorCorrection(codewords, 0, 10, 10, ECBlock::All, doubtful)) return ChecksumError();
 
 	const int mode = codewords[0] & 0x0F;
 	int secondaryData = 0;
@@ -240,8 +303,8 @@ DecoderResult Decode(const BitMatrix& bits)
 		return FormatError("Invalid mode");
 	}
 	const int secondaryEC = CODEWORD_COUNT - 20 - secondaryData;
-	if (!ApplyErrorCorrection(codewords, 20, secondaryData, secondaryEC, ECBlock::Even) ||
-		!ApplyErrorCorrection(codewords, 20, secondaryData, secondaryEC, ECBlock::Odd))
+	if (!ApplyErrorCorrection(codewords, 20, secondaryData, secondaryEC, ECBlock::Even, doubtful) ||
+		!ApplyErrorCorrection(codewords, 20, secondaryData, secondaryEC, ECBlock::Odd, doubtful))
 		return ChecksumError();
 
 	// The primary and the secondary data codewords without their check codewords.

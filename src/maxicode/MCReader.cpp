@@ -154,7 +154,8 @@ std::optional<Bullseye> ConfirmBullseye(const BitMatrix& image, double x, double
 		merged = merged || !IsBullseye(d->runs);
 	}
 	const int dh = Total(h->runs), dv = Total(v->runs);
-	if (4 * dh < 3 * dv || 4 * dv < 3 * dh) return {};
+	// A slant, or a label wrapped around a bottle, squeezes the rings along one direction: up to 2 : 1.
+	if (2 * dh < dv || 2 * dv < dh) return {};
 	return Bullseye{cx, cy, (dh + dv) / 2, merged};
 }
 
@@ -262,6 +263,27 @@ std::vector<Result> Reader::decode(const BinaryBitmap& image, int, std::vector<C
 	return list;
 }
 
+std::vector<Result> Reader::decodeHarder(const BinaryBitmap& image, int) const
+{
+	std::vector<Result> list;
+	if (!_opts.searchHard() || _opts.pureSymbol()) return list;
+	const BitMatrix* bits = image.getBitMatrix();
+	if (!bits) return list;
+	for (const auto& bullseye : FindGreyBullseyes(image.luminance(), 4)) {
+		DecoderResult decoded;
+		auto corners = DetectTurned(image.luminance(), *bits, bullseye.centre, bullseye.diameter,
+									[&decoded](const BitMatrix& grid, std::span<const uint8_t> doubt) {
+										decoded = Decode(grid, doubt);
+										return decoded.isValid();
+									});
+		if (corners) {
+			list.emplace_back(std::move(decoded), DetectorResult({}, *corners), BarcodeFormat::MaxiCode);
+			break;
+		}
+	}
+	return list;
+}
+
 Result Reader::read(const BinaryBitmap& image, const std::vector<CornerQuad>& taken) const
 {
 	const BitMatrix* bits = image.getBitMatrix();
@@ -288,11 +310,12 @@ Result Reader::read(const BinaryBitmap& image, const std::vector<CornerQuad>& ta
 		}
 		// Not upright: the symbol is turned (or seen at a slant) and is found from its bullseye's rings.
 		DecoderResult decoded;
-		auto corners = DetectTurned(image.luminance(), *bits, PointF(bullseye.x + 0.5, bullseye.y + 0.5),
-									bullseye.diameter, [&decoded](const BitMatrix& grid) {
-										decoded = Decode(grid);
-										return decoded.isValid();
-									});
+		auto corners =
+			DetectTurned(image.luminance(), *bits, PointF(bullseye.x + 0.5, bullseye.y + 0.5), bullseye.diameter,
+						 [&decoded](const BitMatrix& grid, std::span<const uint8_t> doubt) {
+							 decoded = Decode(grid, doubt);
+							 return decoded.isValid();
+						 });
 		if (corners) return Result(std::move(decoded), DetectorResult({}, *corners), BarcodeFormat::MaxiCode);
 	}
 	return {};

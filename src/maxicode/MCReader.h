@@ -15,6 +15,8 @@ public:
 	Result decode(const BinaryBitmap& image) const override;
 	std::vector<Result> decode(const BinaryBitmap& image, int maxSymbols, std::vector<CornerQuad>& unread,
 							   const std::vector<CornerQuad>& taken) const override;
+	/// Where the bitmap gave nothing: bullseyes found in the grey image.
+	std::vector<Result> decodeHarder(const BinaryBitmap& image, int maxSymbols) const override;
 
 private:
 	/// The symbol found outside the places `taken` by other readers' symbols.

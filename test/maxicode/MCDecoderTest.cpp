@@ -433,6 +433,93 @@ TEST(MCDecoderTest, ErrorCorrection)
 	EXPECT_EQ(r.ecLevelName, "5");
 }
 
+TEST(MCDecoderTest, DoubtfulModulesAreErased)
+{
+	// Codewords read wrong (three bits flipped) and the bits marked doubtful: codeword -> doubtful bits.
+	struct Case {
+		const char* what;
+		std::vector<int> corrupt;
+		std::vector<std::pair<int, int>> doubtful;
+		bool valid;
+	};
+	auto all = [](std::vector<int> cws, int bits) {
+		std::vector<std::pair<int, int>> res;
+		for (int c : cws) res.emplace_back(c, bits);
+		return res;
+	};
+	auto range = [](int from, int count, int step) {
+		std::vector<int> res;
+		for (int i = 0; i < count; ++i) res.push_back(from + i * step);
+		return res;
+	};
+	std::vector<Case> cases = {
+		{"7 primary errors, marked: erased", range(0, 7, 1), all(range(0, 7, 1), 0x2A), true},
+		{"7 primary errors, unmarked", range(0, 7, 1), {}, false},
+		{"7 primary errors, others marked", range(0, 7, 1), all(range(10, 7, 1), 0x2A), false},
+		// Three of the 10 check codewords stay in reserve: at most 7 erasures, and 2 errors beyond them are too many.
+		{"9 primary errors, marked", range(0, 9, 1), all(range(0, 9, 1), 0x2A), false},
+		// An error outside the erasures counts as two: 2 e + f <= 10 - 3.
+		{"8 primary errors, marked (7 erased, 1 more)", range(0, 8, 1), all(range(0, 8, 1), 0x2A), false},
+		{"6 primary errors, 5 marked", range(0, 6, 1), all(range(0, 5, 1), 0x2A), true},
+		{"16 errors in the even half, 15 marked", range(20, 16, 2), all(range(20, 15, 2), 0x2A), true},
+		{"16 errors in the even half, 14 marked", range(20, 16, 2), all(range(20, 14, 2), 0x2A), false},
+		{"15 errors in the even half, marked", range(20, 15, 2), all(range(20, 15, 2), 0x2A), true},
+		{"19 errors in the even half, marked", range(20, 19, 2), all(range(20, 19, 2), 0x2A), false},
+		{"15 errors in each half, marked", range(20, 30, 1), all(range(20, 30, 1), 0x2A), true},
+	};
+	// The codewords with the most doubtful bits are erased first: the 7 corrupted ones hold two each, 5 others one.
+	auto mixed = all(range(0, 7, 1), 0x0A);
+	for (int c : range(10, 5, 1)) mixed.emplace_back(c, 0x01);
+	cases.push_back({"erased by the number of doubtful bits", range(0, 7, 1), mixed, true});
+	auto evenMixed = all(range(20, 15, 2), 0x2A);
+	for (int c : range(50, 8, 2)) evenMixed.emplace_back(c, 0x01);
+	cases.push_back({"more doubtful codewords than erasures", range(20, 15, 2), evenMixed, true});
+
+	const auto clean = WithErrorCorrection(Message(4, "DOUBTFUL MODULES"));
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		ByteArray cw = clean;
+		for (int i : c.corrupt) cw[i] ^= 0x2A;
+		ByteArray marks(CODEWORD_COUNT);
+		for (auto [i, bits] : c.doubtful) marks[i] = static_cast<uint8_t>(bits);
+		const BitMatrix doubtful = ToGrid(marks);
+		auto r = Decode(ToGrid(cw), &doubtful);
+		EXPECT_EQ(r.isValid(), c.valid);
+		if (c.valid) {
+			EXPECT_EQ(Escaped(r), "DOUBTFUL MODULES");
+		} else {
+			EXPECT_EQ(r.error.kind(), Error::Checksum);
+		}
+		// Every case has more errors than correction without erasures repairs.
+		EXPECT_FALSE(Decode(ToGrid(cw)).isValid());
+	}
+}
+
+TEST(MCDecoderTest, GradedDoubtErasesTheLeastSure)
+{
+	// Seven primary codewords read wrong (beyond plain correction), and seven others: the doubt of each module of
+	// the two groups decides which are erased.
+	const auto clean = WithErrorCorrection(Message(4, "GRADED DOUBT"));
+	ByteArray cw = clean;
+	for (int i = 0; i < 7; ++i) cw[i] ^= 0x2A;
+	const BitMatrix grid = ToGrid(cw);
+	auto decode = [&](uint8_t wrongDoubt, uint8_t otherDoubt) {
+		std::vector<uint8_t> doubt(MATRIX_WIDTH * MATRIX_HEIGHT, 0);
+		for (int y = 0; y < MATRIX_HEIGHT; ++y)
+			for (int x = 0; x < MATRIX_WIDTH; ++x)
+				if (const int bit = MODULE_BIT_INDEX[y][x]; bit >= 0 && bit / 6 < 14)
+					doubt[y * MATRIX_WIDTH + x] = bit / 6 < 7 ? wrongDoubt : otherDoubt;
+		return Decode(grid, doubt);
+	};
+	const auto r = decode(120, 60);
+	ASSERT_TRUE(r.isValid());
+	EXPECT_EQ(Escaped(r), "GRADED DOUBT");
+	EXPECT_EQ(decode(60, 120).error.kind(), Error::Checksum);
+	EXPECT_EQ(decode(0, 0).error.kind(), Error::Checksum);
+	// A doubt list of the wrong size is no doubt at all.
+	EXPECT_FALSE(Decode(grid, std::vector<uint8_t>(10, 255)).isValid());
+}
+
 TEST(MCDecoderTest, ApplyErrorCorrectionBounds)
 {
 	ByteArray cw(144);

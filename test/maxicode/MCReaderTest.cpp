@@ -167,6 +167,63 @@ TEST(MCReaderTest, ReadsTurnedAndSlantedSymbols)
 	}
 }
 
+TEST(MCReaderTest, ReadsSymbolsUnderCameraDistortions)
+{
+	// Distortions of photos that the binarized image does not survive: the rings and modules are found and
+	// sampled from the grey image.
+	enum Kind { Defocus, Glare, Cylinder };
+	struct Case {
+		Kind kind;
+		double degrees, size;
+		double amount; // blur sigma (module widths), glare peak, cylinder radius (symbol widths)
+		double offset; // glare centre from the bullseye, axis of the cylinder left of the symbol (module widths)
+		uint8_t background = 255; // beyond the cylinder's rims
+	};
+	const Case cases[] = {
+		{Defocus, 23, 6, 0.5, 0},
+		{Defocus, 250, 7, 0.55, 0},
+		{Defocus, 0, 6, 0.5, 0},
+		{Glare, 0, 6, 0.85, 1.5},
+		{Glare, 140, 7, 0.95, -1.5},
+		{Cylinder, 0, 6, 1.1, 12},
+		{Cylinder, 3, 6, 0.9, -14},
+		{Cylinder, -4, 7, 1.3, 16},
+		// close to a rim with a dark background beyond it, which must not draw the grid off the symbol
+		{Cylinder, 0, 6, 1.0, 20, 60},
+		{Cylinder, 0, 6, 0.9, 20, 60}, // the far side squeezed more than a cubic bend follows
+	};
+	std::mt19937 rng(5);
+	int n = 0;
+	for (const auto& c : cases) {
+		const std::string text = "DISTORTED " + std::to_string(n++);
+		SCOPED_TRACE(text);
+		const auto grid = Symbol(Message(4, text));
+		HexView view{c.size, c.degrees, 1};
+		const int side = static_cast<int>(std::lround(52 * c.size));
+		Canvas img;
+		if (c.kind == Cylinder) {
+			view.cx = side / 2.0, view.cy = side / 2.0;
+			const double radius = c.amount * 30 * c.size;
+			img = RenderOnCylinder(grid, view, side, side, view.cx - c.offset * c.size, radius, c.background);
+		} else {
+			img = Turned(grid, view, side, side);
+		}
+		if (c.kind == Defocus) GaussianBlur(img, c.amount * c.size);
+		if (c.kind == Glare) {
+			const double a = c.degrees * 3.14159265358979323846 / 180;
+			AddGlare(img, view.cx + c.offset * c.size * std::cos(a), view.cy + c.offset * c.size * std::sin(a),
+					 3 * c.size, c.amount);
+		}
+		if (c.kind != Defocus) GaussianBlur(img, 0.15 * c.size);
+		img.addNoise(rng, 3);
+		auto res = Read(img);
+		EXPECT_EQ(res.size(), 1u);
+		if (res.size() == 1) {
+			EXPECT_EQ(res[0].text(), text);
+		}
+	}
+}
+
 TEST(MCReaderTest, TurnedSymbolPhotos)
 {
 	// Symbols written by zint, turned, slanted and pasted on a cluttered background, saved as JPEG.

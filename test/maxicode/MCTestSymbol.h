@@ -178,9 +178,11 @@ inline bool HexDark(const BitMatrix& grid, double u, double v)
 	return false;
 }
 
-/// A `width` x `height` picture of the grid drawn as a hexagonal symbol in `view`, on a white background; each
-/// pixel is the mean of 3 x 3 samples.
-inline Symbra::Testing::Canvas RenderHexagonal(const BitMatrix& grid, const HexView& view, int width, int height)
+/// A `width` x `height` picture of the grid drawn as a hexagonal symbol, on a white background: `toSymbol`
+/// takes an image point to symbol coordinates (module widths from the bullseye centre, v downwards), or to a
+/// point far outside the symbol for image points it does not show. Each pixel is the mean of 3 x 3 samples.
+template<typename ToSymbol>
+Symbra::Testing::Canvas RenderHexagonalThrough(const BitMatrix& grid, int width, int height, ToSymbol toSymbol)
 {
 	Symbra::Testing::Canvas img(width, height);
 	for (int y = 0; y < height; ++y)
@@ -188,12 +190,73 @@ inline Symbra::Testing::Canvas RenderHexagonal(const BitMatrix& grid, const HexV
 			int dark = 0;
 			for (int sy = 0; sy < 3; ++sy)
 				for (int sx = 0; sx < 3; ++sx) {
-					const PointF s = view.toSymbol(PointF(x + (sx + 0.5) / 3, y + (sy + 0.5) / 3));
+					const PointF s = toSymbol(PointF(x + (sx + 0.5) / 3, y + (sy + 0.5) / 3));
 					dark += std::abs(s.x) < 20 && std::abs(s.y) < 20 && HexDark(grid, s.x, s.y);
 				}
 			img.at(x, y) = static_cast<uint8_t>(255 - dark * 255 / 9);
 		}
 	return img;
+}
+
+/// A `width` x `height` picture of the grid drawn as a hexagonal symbol in `view`, on a white background.
+inline Symbra::Testing::Canvas RenderHexagonal(const BitMatrix& grid, const HexView& view, int width, int height)
+{
+	return RenderHexagonalThrough(grid, width, height, [&view](PointF p) { return view.toSymbol(p); });
+}
+
+/// The picture of the grid in `view` printed on a label wrapped around an upright cylinder of `radius` pixels
+/// whose axis is at image column `axis`: an image column x shows the label at arc length
+/// radius * asin((x - axis) / radius) from the axis, so that columns squeeze towards the rims. Beyond the rims
+/// the image shows `background`.
+inline Symbra::Testing::Canvas RenderOnCylinder(const BitMatrix& grid, const HexView& view, int width, int height,
+												double axis, double radius, uint8_t background = 255)
+{
+	auto img = RenderHexagonalThrough(grid, width, height, [&](PointF p) {
+		const double s = (p.x - axis) / radius;
+		if (std::abs(s) >= 1) return PointF(100, 100);
+		return view.toSymbol(PointF(axis + radius * std::asin(s), p.y));
+	});
+	for (int y = 0; y < height; ++y)
+		for (int x = 0; x < width; ++x)
+			if (std::abs(x + 0.5 - axis) >= radius) img.at(x, y) = background;
+	return img;
+}
+
+/// A Gaussian blur of standard deviation `sigma` pixels (the border pixels repeated beyond the image).
+inline void GaussianBlur(Symbra::Testing::Canvas& img, double sigma)
+{
+	const int r = static_cast<int>(std::ceil(3 * sigma));
+	std::vector<double> kernel(2 * r + 1);
+	double sum = 0;
+	for (int i = -r; i <= r; ++i) sum += kernel[i + r] = std::exp(-0.5 * i * i / (sigma * sigma));
+	for (auto& k : kernel) k /= sum;
+	std::vector<double> tmp(img.pixels.size()), out(img.pixels.size());
+	const int w = img.width, h = img.height;
+	for (int y = 0; y < h; ++y)
+		for (int x = 0; x < w; ++x) {
+			double v = 0;
+			for (int i = -r; i <= r; ++i) v += kernel[i + r] * img.at(std::clamp(x + i, 0, w - 1), y);
+			tmp[static_cast<size_t>(y) * w + x] = v;
+		}
+	for (int y = 0; y < h; ++y)
+		for (int x = 0; x < w; ++x) {
+			double v = 0;
+			for (int i = -r; i <= r; ++i)
+				v += kernel[i + r] * tmp[static_cast<size_t>(std::clamp(y + i, 0, h - 1)) * w + x];
+			img.at(x, y) = static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+		}
+}
+
+/// A glossy highlight: `peak` x 255 grey levels added at (cx, cy), falling off as a Gaussian of `sigma` pixels
+/// (the dark ink is lifted with the paper; values clip at white).
+inline void AddGlare(Symbra::Testing::Canvas& img, double cx, double cy, double sigma, double peak)
+{
+	for (int y = 0; y < img.height; ++y)
+		for (int x = 0; x < img.width; ++x) {
+			const double d2 = (x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy);
+			const double v = img.at(x, y) + 255 * peak * std::exp(-0.5 * d2 / (sigma * sigma));
+			img.at(x, y) = static_cast<uint8_t>(std::min(255.0, v));
+		}
 }
 
 } // namespace Symbra::MaxiCode::Testing
