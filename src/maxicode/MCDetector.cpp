@@ -703,6 +703,9 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 	if (!grey.valid() || luminance.width() != bits.width() || luminance.height() != bits.height()) return {};
 	if (!(diameter >= 9 && diameter < 4 * std::max(bits.width(), bits.height()))) return {};
 	auto el = FitRings(grey, centre, diameter, false);
+	// Rings whose edges the grey crosses cleanly: the bullseye of a symbol in focus, worth the costly bent fit
+	// below (a blurred or half-washed-out bullseye gives too loose a start for it, and noise gives many such).
+	const bool clearRings = el.has_value();
 	if (!el) el = FitRings(grey, centre, diameter, true);
 	if (!el) el = FitRingsOneSided(grey, centre, diameter);
 	if (!el) return {};
@@ -886,7 +889,7 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 			if (tryAll(t, false)) accepted = t;
 		}
 	}
-	if (!accepted) {
+	if (!accepted && clearRings) {
 		// A curved surface: the fit again with a bend.
 		const Scorer edgeScorer{grey, *levels, best.aspect, true};
 		const Transform bent = Refine(edgeScorer, best.t, el->moduleSize, true);
