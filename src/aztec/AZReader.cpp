@@ -216,7 +216,9 @@ std::vector<Result> Reader::decodeHarder(const BinaryBitmap& image, int maxSymbo
 {
 	if (!_opts.searchHard() || _opts.pureSymbol()) return {};
 	auto res = read(image, maxSymbols, unread, {}, BullseyeRows::Odd);
-	if (!res.empty()) return res;
+	// The searches for damaged bullseyes are for prints in the light (spots, glare, tears), not for light-on-dark
+	// symbols: an image that gives nothing pays for them once, on its upright bitmaps.
+	if (!res.empty() || image.inverted()) return res;
 	const BitMatrix* bits = image.getBitMatrix();
 	if (!bits) return res;
 	res = read(image, *bits, maxSymbols, unread, {}, BullseyeRows::All, true);

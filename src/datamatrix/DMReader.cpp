@@ -37,8 +37,9 @@ std::vector<Result> Reader::decodeHarder(const BinaryBitmap& image, int maxSymbo
 std::vector<Result> Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols,
 										 std::vector<CornerQuad>& unread) const
 {
-	// The L traced past gaps in its edges: a spot, a scratch or a void in the print across it.
-	if (!_opts.searchHard() || _opts.pureSymbol()) return {};
+	// The L traced past gaps in its edges: a spot, a scratch or a void in the print across it (on the upright
+	// bitmaps: the light-on-dark symbols that the inverted ones are for seldom suffer from such damage).
+	if (!_opts.searchHard() || _opts.pureSymbol() || image.inverted()) return {};
 	return read(image, maxSymbols, unread, {}, true);
 }
 
