@@ -187,7 +187,7 @@ Candidate TraceCandidate(const BitMatrix& image, const EdgeTracer& startTracer, 
 Generator<Candidate> TraceSymbols(const BitMatrix& image, bool searchHard, bool scanRotated,
 								  const std::vector<CornerQuad>& taken, bool bridgeGaps)
 {
-	std::optional<Matrix<signed char>> history;
+	std::optional<TraceHistory> history;
 	if (searchHard) history.emplace(image.width(), image.height());
 
 	const PointI half(image.width() / 2, image.height() / 2);

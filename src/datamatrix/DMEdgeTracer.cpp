@@ -118,9 +118,9 @@ bool EdgeTracer::moveToNextWhiteAfterBlack()
 bool EdgeTracer::markVisited()
 {
 	if (!visited) return true;
-	auto& v = (*visited)(static_cast<int>(pos.x), static_cast<int>(pos.y));
-	if (v == mark && !bridged) return false;
-	v = static_cast<signed char>(mark);
+	const int x = static_cast<int>(pos.x), y = static_cast<int>(pos.y);
+	if (visited->get(x, y) == mark && !bridged) return false;
+	visited->set(x, y, mark);
 	return true;
 }
 

@@ -23,11 +23,36 @@ public:
 	double modules(PointF beg, PointF end);
 };
 
+/// The marks of the traces per pixel (0: none, up to 15), two pixels to a byte: for a large image the history
+/// of the traces is the detector's largest buffer.
+class TraceHistory {
+	int _width = 0;
+	std::vector<uint8_t> _marks;
+
+public:
+	TraceHistory(int width, int height)
+		: _width(width), _marks((static_cast<size_t>(width) * height + 1) / 2, 0)
+	{
+	}
+	int get(int x, int y) const
+	{
+		const size_t i = static_cast<size_t>(y) * _width + x;
+		return (_marks[i / 2] >> (i % 2 * 4)) & 0xf;
+	}
+	void set(int x, int y, int mark)
+	{
+		const size_t i = static_cast<size_t>(y) * _width + x;
+		const int shift = static_cast<int>(i % 2 * 4);
+		_marks[i / 2] = static_cast<uint8_t>((_marks[i / 2] & ~(0xf << shift)) | ((mark & 0xf) << shift));
+	}
+};
+
 /// A cursor that follows the edges of the symbol: it walks along the white pixels next to a black edge,
 /// recording the pixels it visits in an optional history so that the same edge is not traced twice.
 class EdgeTracer : public BitMatrixCursorF {
 public:
-	Matrix<signed char>* visited = nullptr;
+	TraceHistory* visited = nullptr; ///< marks from 1 to 15
+
 	int mark = 0;
 	/// Places of symbols found before (or null): an edge that runs into one belongs to that symbol (the bars of
 	/// a linear symbol, say), and its trace stops there.
