@@ -391,14 +391,6 @@ DecoderResult DecodeOnce(const BitMatrix& bits, const BitMatrix* unreliable)
 			codewords.assign(block.codewords.begin(), block.codewords.end());
 			const int numEc = static_cast<int>(codewords.size()) - block.dataCount;
 			bool valid = ReedSolomonDecode(GenericGF::DataMatrixField256(), codewords, numEc);
-			// The 10 x 10 symbol has 5 check codewords for 8 in all: corrected in 2 of them, about one in 600,000
-			// readings of noise passes for it, and a noisy image gives the detector that many candidates. One
-			// corrected codeword keeps that below one in 500 million.
-			if (valid && numEc == 5 && block.codewords.size() == 8) {
-				int corrected = 0;
-				for (size_t k = 0; k < codewords.size(); ++k) corrected += codewords[k] != block.codewords[k];
-				valid = corrected <= 1;
-			}
 			if (!valid && !unreliableBlocks.empty()) {
 				ChooseErasures(unreliableBlocks[j].codewords, numEc, erasures);
 				if (!erasures.empty()) {

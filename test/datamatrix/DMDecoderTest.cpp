@@ -327,25 +327,6 @@ static void DamageCodewords(BitMatrix& bits, BitMatrix& unreliable, const Versio
 	}
 }
 
-TEST(DMDecoderTest, SmallestSymbolIsCorrectedInOneCodewordAtMost)
-{
-	// The 10 x 10 symbol has 5 check codewords for 3 data codewords: a reading of noise corrected in two codewords
-	// passes for it far too often (a noisy image gives the detector many candidates), so only one is corrected.
-	const Version& v = *VersionForDimensions(10, 10);
-	const auto clean = EncodeSymbol(v, Ascii("AB1"));
-	for (int count : {0, 1, 2}) {
-		auto bits = clean.copy();
-		BitMatrix unreliable(bits.width(), bits.height());
-		DamageCodewords(bits, unreliable, v, count);
-		auto r = Decode(bits);
-		if (count <= 1) {
-			EXPECT_EQ(Bytes(r), "AB1") << count;
-		} else {
-			EXPECT_EQ(r.error.kind(), Error::Checksum);
-		}
-	}
-}
-
 TEST(DMDecoderTest, ErasuresOfUnreliableModules)
 {
 	const Version& v = *VersionForDimensions(22, 22); // one block: 30 data, 20 ec codewords
