@@ -1,5 +1,7 @@
 #include "datamatrix/DMResample.h"
 
+#include "GreyModules.h"
+
 #include "ImageView.h"
 #include "datamatrix/DMVersion.h"
 
@@ -148,48 +150,15 @@ bool SampleGrey(const ImageView& lum, bool inverted, const PerspectiveTransform&
 {
 	const int width = static_cast<int>(xs.size()), height = static_cast<int>(ys.size());
 	if (!lum.data() || lum.width() <= 0 || lum.height() <= 0 || width <= 0 || height <= 0) return false;
-	constexpr int SATURATED = 250;
 	const int channel = GreenIndex(lum.format());
 	std::vector<int> value(static_cast<size_t>(width) * height);
 	for (int y = 0; y < height; ++y)
 		for (int x = 0; x < width; ++x) {
-			static constexpr double OFFSETS[][2] = {{0, 0}, {0, 0}, {-0.25, 0}, {0.25, 0}, {0, -0.25}, {0, 0.25}};
-			int sum = 0;
-			for (const auto& o : OFFSETS) {
-				const PointF p = toPixel(PointF(xs[x] + o[0], ys[y] + o[1]));
-				if (!(p.x >= 0 && p.y >= 0 && p.x < lum.width() && p.y < lum.height())) return false;
-				sum += lum.data(static_cast<int>(p.x), static_cast<int>(p.y))[channel];
-			}
-			value[static_cast<size_t>(y) * width + x] = sum / 6;
+			const int v = ModuleGrey(lum, channel, toPixel, PointF(xs[x], ys[y]));
+			if (v < 0) return false;
+			value[static_cast<size_t>(y) * width + x] = v;
 		}
-
-	// Summed-area table of the module values.
-	const int w = width + 1;
-	std::vector<int> table(static_cast<size_t>(w) * (height + 1), 0);
-	auto at = [&table, w](int x, int y) -> int& { return table[static_cast<size_t>(y) * w + x]; };
-	for (int y = 0; y < height; ++y)
-		for (int x = 0; x < width; ++x)
-			at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + value[static_cast<size_t>(y) * width + x];
-
-	out.bits = BitMatrix(width, height);
-	out.unreliable = BitMatrix(width, height);
-	for (int y = 0; y < height; ++y)
-		for (int x = 0; x < width; ++x) {
-			const int v = value[static_cast<size_t>(y) * width + x];
-			bool dark = false;
-			if (v >= SATURATED) {
-				out.unreliable.set(x, y); // washed out: nothing to tell, taken as light
-			} else {
-				const int x0 = std::max(0, x - radius), x1 = std::min(width, x + radius + 1);
-				const int y0 = std::max(0, y - radius), y1 = std::min(height, y + radius + 1);
-				const int s = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
-				const int n = (x1 - x0) * (y1 - y0);
-				dark = v * n < s;
-				// Within a few grey levels of the threshold the colour is a guess as well.
-				if (std::abs(v * n - s) < 12 * n) out.unreliable.set(x, y);
-			}
-			if (dark != inverted) out.bits.set(x, y);
-		}
+	out.bits = ThresholdModuleGreys(value, width, height, radius, inverted, &out.unreliable);
 	return true;
 }
 

@@ -475,6 +475,33 @@ struct Scorer {
 	double total(const Transform& t, double radius) const { return contrast(t, radius) + 4 * orientation(t); }
 };
 
+// Calls f(x, y) for each neighbour of module (x, y) inside the grid: two in its row and two in each of the rows
+// above and below (odd rows are shifted right by half a module).
+template<typename F>
+void ForEachNeighbour(int x, int y, F f)
+{
+	auto take = [&](int xx, int yy) {
+		if (xx >= 0 && xx < MATRIX_WIDTH && yy >= 0 && yy < MATRIX_HEIGHT) f(xx, yy);
+	};
+	take(x - 1, y), take(x + 1, y);
+	const int x0 = y & 1 ? x : x - 1;
+	for (int yy : {y - 1, y + 1}) take(x0, yy), take(x0 + 1, yy);
+}
+
+// The darkest and the lightest of `values` over the modules (data and orientation) of the 7 x 7 window around
+// module (x, y).
+std::pair<double, double> WindowRange(const std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT>& values, int x, int y)
+{
+	double lo = 255, hi = 0;
+	for (int yy = std::max(0, y - 3); yy <= std::min(MATRIX_HEIGHT - 1, y + 3); ++yy)
+		for (int xx = std::max(0, x - 3); xx <= std::min(MATRIX_WIDTH - 1, x + 3); ++xx)
+			if (MODULE_BIT_INDEX[yy][xx] >= -2) {
+				const double v = values[yy * MATRIX_WIDTH + xx];
+				lo = std::min(lo, v), hi = std::max(hi, v);
+			}
+	return {lo, hi};
+}
+
 Transform Turned(const Ellipse& el, double angle, bool mirrored)
 {
 	const double c = std::cos(angle), s = std::sin(angle), m = mirrored ? -1 : 1;
@@ -759,27 +786,17 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 	auto tryLocalRange = [&](const std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT>& fallback) {
 		for (int y = 0; y < MATRIX_HEIGHT; ++y)
 			for (int x = 0; x < MATRIX_WIDTH; ++x) {
-				double lo = 255, hi = 0;
-				for (int yy = std::max(0, y - 3); yy <= std::min(MATRIX_HEIGHT - 1, y + 3); ++yy)
-					for (int xx = std::max(0, x - 3); xx <= std::min(MATRIX_WIDTH - 1, x + 3); ++xx)
-						if (MODULE_BIT_INDEX[yy][xx] >= -2) {
-							const double v = values[yy * MATRIX_WIDTH + xx];
-							lo = std::min(lo, v), hi = std::max(hi, v);
-						}
+				const auto [lo, hi] = WindowRange(values, x, y);
 				const bool flat = hi - lo < 0.25 * levels->contrast();
 				middle[y * MATRIX_WIDTH + x] = flat ? fallback[y * MATRIX_WIDTH + x] : (lo + hi) / 2;
 				// A module with the grey of its six neighbours (and theirs no darker or lighter than its
 				// window's quarter range) lies in a part without modules, most likely covered, torn off or
 				// washed out: fully doubtful.
 				double nlo = values[y * MATRIX_WIDTH + x], nhi = nlo;
-				auto take = [&](int xx, int yy) {
-					if (xx < 0 || xx >= MATRIX_WIDTH || yy < 0 || yy >= MATRIX_HEIGHT) return;
+				ForEachNeighbour(x, y, [&](int xx, int yy) {
 					const double v = values[yy * MATRIX_WIDTH + xx];
 					nlo = std::min(nlo, v), nhi = std::max(nhi, v);
-				};
-				take(x - 1, y), take(x + 1, y);
-				const int x0 = y & 1 ? x : x - 1;
-				for (int yy : {y - 1, y + 1}) take(x0, yy), take(x0 + 1, yy);
+				});
 				const bool blank =
 					MODULE_BIT_INDEX[y][x] >= 0 && nhi - nlo < 0.15 * std::max(hi - lo, levels->contrast());
 				middleContrast[y * MATRIX_WIDTH + x] = blank ? 1e9 : flat ? levels->contrast() : hi - lo;
@@ -814,13 +831,7 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 			for (int x = 0; x < MATRIX_WIDTH; ++x) {
 				double sum = 0;
 				int n = 0;
-				auto add = [&](int xx, int yy) {
-					if (xx >= 0 && xx < MATRIX_WIDTH && yy >= 0 && yy < MATRIX_HEIGHT)
-						sum += plain[yy * MATRIX_WIDTH + xx], ++n;
-				};
-				add(x - 1, y), add(x + 1, y);
-				const int x0 = y & 1 ? x : x - 1; // the two neighbours in the rows above and below
-				for (int yy : {y - 1, y + 1}) add(x0, yy), add(x0 + 1, yy);
+				ForEachNeighbour(x, y, [&](int xx, int yy) { sum += plain[yy * MATRIX_WIDTH + xx], ++n; });
 				around[y * MATRIX_WIDTH + x] = n ? sum / n : plain[y * MATRIX_WIDTH + x];
 			}
 		// the strengths for a blur of about a half and of two thirds of a module
@@ -834,13 +845,7 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 		std::array<double, MATRIX_WIDTH * MATRIX_HEIGHT> dark;
 		for (int y = 0; y < MATRIX_HEIGHT; ++y)
 			for (int x = 0; x < MATRIX_WIDTH; ++x) {
-				double lo = 255, hi = 0;
-				for (int yy = std::max(0, y - 3); yy <= std::min(MATRIX_HEIGHT - 1, y + 3); ++yy)
-					for (int xx = std::max(0, x - 3); xx <= std::min(MATRIX_WIDTH - 1, x + 3); ++xx)
-						if (MODULE_BIT_INDEX[yy][xx] >= -2) {
-							const double v = plain[yy * MATRIX_WIDTH + xx];
-							lo = std::min(lo, v), hi = std::max(hi, v);
-						}
+				const auto [lo, hi] = WindowRange(plain, x, y);
 				const int i = y * MATRIX_WIDTH + x;
 				dark[i] = hi - lo > 0.25 * levels->contrast() ? (hi - plain[i]) / (hi - lo) : 0.5;
 			}
@@ -854,13 +859,7 @@ std::optional<CornerQuad> DetectTurned(const ImageView& luminance, const BitMatr
 					for (int x = 0; x < MATRIX_WIDTH; ++x) {
 						double sum = 0;
 						int n = 0;
-						auto add = [&](int xx, int yy) {
-							if (xx >= 0 && xx < MATRIX_WIDTH && yy >= 0 && yy < MATRIX_HEIGHT)
-								sum += m[yy * MATRIX_WIDTH + xx], ++n;
-						};
-						add(x - 1, y), add(x + 1, y);
-						const int x0 = y & 1 ? x : x - 1;
-						for (int yy : {y - 1, y + 1}) add(x0, yy), add(x0 + 1, yy);
+						ForEachNeighbour(x, y, [&](int xx, int yy) { sum += m[yy * MATRIX_WIDTH + xx], ++n; });
 						if (n < 6) sum += (6 - n) * 0.5; // beyond the grid: unknown
 						const int i = y * MATRIX_WIDTH + x;
 						// values: grey-like, light high, threshold 0 (below: dark)

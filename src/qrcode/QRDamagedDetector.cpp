@@ -6,6 +6,7 @@
 
 #include "BitMatrix.h"
 #include "ConcentricFinder.h"
+#include "GreyModules.h"
 #include "qrcode/QRDetectorCommon.h"
 
 #include <algorithm>
@@ -178,70 +179,26 @@ BitMatrix SampleGreyGrid(const ImageView& lum, int width, int height, const std:
 	if (width <= 0 || width > 200 || height <= 0 || height > 200 || radius <= 0 || !lum.data() || lum.width() <= 0 ||
 		lum.height() <= 0)
 		return {};
-	constexpr int SATURATED = 250;
 	const size_t n = static_cast<size_t>(width) * height;
-	std::vector<uint8_t> value(n, 0);
+	std::vector<int> value(n, 0);
 	std::vector<uint8_t> sampled(n, 0);
 
 	// The green channel of colour images, as the binarizers read them.
 	const int channel = GreenIndex(lum.format());
-	auto pixel = [&lum, channel](PointF p, int& v) {
-		if (!(p.x >= 0 && p.y >= 0 && p.x < lum.width() && p.y < lum.height())) return false;
-		v = lum.data(static_cast<int>(p.x), static_cast<int>(p.y))[channel];
-		return true;
-	};
 	for (const auto& roi : rois) {
 		if (!roi.toPixel.isValid() || roi.xBegin < 0 || roi.xEnd > width || roi.yBegin < 0 || roi.yEnd > height)
 			return {};
 		for (int y = roi.yBegin; y < roi.yEnd; ++y)
 			for (int x = roi.xBegin; x < roi.xEnd; ++x) {
-				// The centre of the module counts twice, four points a quarter module away from it once each.
-				static constexpr double OFFSETS[][2] = {{0, 0}, {0, 0}, {-0.25, 0}, {0.25, 0}, {0, -0.25}, {0, 0.25}};
-				int sum = 0;
-				for (const auto& o : OFFSETS) {
-					int v;
-					if (!pixel(roi.toPixel(PointF(x + 0.5 + o[0], y + 0.5 + o[1])), v)) return {};
-					sum += v;
-				}
+				const int v = ModuleGrey(lum, channel, roi.toPixel, PointF(x + 0.5, y + 0.5));
+				if (v < 0) return {};
 				const size_t i = static_cast<size_t>(y) * width + x;
-				value[i] = static_cast<uint8_t>(sum / 6);
+				value[i] = v;
 				sampled[i] = 1;
 			}
 	}
 	if (std::find(sampled.begin(), sampled.end(), 0) != sampled.end()) return {};
-
-	// A module is dark when it is darker than the mean of the window around it: the light falling on the symbol,
-	// and a bright spot's glow, change little over a few modules, and the data modules are about half dark.
-	// Summed-area table of the module values.
-	const int w = width + 1;
-	std::vector<int> sum(static_cast<size_t>(w) * (height + 1), 0);
-	auto at = [&sum, w](int x, int y) -> int& { return sum[static_cast<size_t>(y) * w + x]; };
-	for (int y = 0; y < height; ++y)
-		for (int x = 0; x < width; ++x)
-			at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + value[static_cast<size_t>(y) * width + x];
-
-	BitMatrix res(width, height);
-	if (unreliable) *unreliable = BitMatrix(width, height);
-	for (int y = 0; y < height; ++y)
-		for (int x = 0; x < width; ++x) {
-			const int v = value[static_cast<size_t>(y) * width + x];
-			bool dark;
-			if (v >= SATURATED) { // washed out: nothing to tell, taken as light
-				if (unreliable) unreliable->set(x, y);
-				dark = false;
-			} else {
-				const int x0 = std::max(0, x - radius), x1 = std::min(width, x + radius + 1);
-				const int y0 = std::max(0, y - radius), y1 = std::min(height, y + radius + 1);
-				const int s = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
-				const int n = (x1 - x0) * (y1 - y0);
-				dark = v * n < s;
-				// Within a few grey levels of the threshold (a module in the glow of a bright spot, or blurred
-				// into its neighbours) the colour is a guess as well.
-				if (unreliable && std::abs(v * n - s) < 12 * n) unreliable->set(x, y);
-			}
-			if (dark != inverted) res.set(x, y);
-		}
-	return res;
+	return ThresholdModuleGreys(value, width, height, radius, inverted, unreliable);
 }
 
 } // namespace Symbra::QRCode
