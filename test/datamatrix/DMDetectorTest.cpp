@@ -23,12 +23,6 @@ using namespace Symbra::Testing;
 
 namespace {
 
-const WrittenSymbol& Written(std::string_view name)
-{
-	for (const auto& s : WRITTEN_SYMBOLS)
-		if (name == s.name) return s;
-	throw std::invalid_argument("no such symbol");
-}
 
 std::vector<std::string> DecodeAll(const BitMatrix& image, bool searchHard, bool scanRotated, bool pureSymbol)
 {

@@ -23,12 +23,6 @@ using namespace Symbra::Testing;
 
 namespace {
 
-const WrittenSymbol& Written(std::string_view name)
-{
-	for (const auto& s : WRITTEN_SYMBOLS)
-		if (name == s.name) return s;
-	throw std::invalid_argument("no such symbol");
-}
 
 // The module grid upright at the given column widths (pixels) and `rowHeight`, its top-left corner at (x0, y0).
 // Returns the transform of the plain grid: the symbol's corners joined by equal module steps.

@@ -11,7 +11,9 @@
 #include "datamatrix/DMVersion.h"
 
 #include <cctype>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,14 @@ inline const WrittenSymbol WRITTEN_SYMBOLS[] = {
 	{"gs1_16x16", 26, 12, "010950110153000317250101",
 	 "AAAAAA8 CF4C764 8A39AB0 B33121C EA93B30 84D57A4 98FCE18 D5BA40C E2BB558 CB5A4CC 990A468 FFFFFFC"},
 };
+
+/// The written symbol of that name; throws std::invalid_argument for another name.
+inline const WrittenSymbol& Written(std::string_view name)
+{
+	for (const auto& s : WRITTEN_SYMBOLS)
+		if (name == s.name) return s;
+	throw std::invalid_argument("no such symbol");
+}
 // clang-format on
 
 inline BitMatrix ToBitMatrix(const WrittenSymbol& s)
