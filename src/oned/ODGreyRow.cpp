@@ -22,6 +22,20 @@ void GreyRowMeasure::sampleLine(const ImageView& image, double px, double py, do
 	const int w = image.width(), h = image.height();
 	const uint8_t* base = image.data() + GreenIndex(image.format());
 	const ptrdiff_t ps = image.pixelStride(), rs = image.rowStride();
+	// A row or column through pixel centres (the columns of the quarter-turned scan): the samples are pixels.
+	const double x0 = px - 0.5, y0 = py - 0.5;
+	if (std::abs(dx) + std::abs(dy) == 1 && (dx == 0 || dy == 0) && x0 == std::floor(x0) && y0 == std::floor(y0)) {
+		// clamped to the image in doubles first: the start may lie far outside
+		const auto xs = static_cast<ptrdiff_t>(std::clamp(x0, -1.0 - n, w + 1.0 + n));
+		const auto ys = static_cast<ptrdiff_t>(std::clamp(y0, -1.0 - n, h + 1.0 + n));
+		const auto sx = static_cast<ptrdiff_t>(dx), sy = static_cast<ptrdiff_t>(dy);
+		for (ptrdiff_t i = 0; i < n; ++i) {
+			const ptrdiff_t x = std::clamp<ptrdiff_t>(xs + i * sx, 0, w - 1),
+							y = std::clamp<ptrdiff_t>(ys + i * sy, 0, h - 1);
+			_samples[i] = base[y * rs + x * ps];
+		}
+		return;
+	}
 	for (int i = 0; i < n; ++i) {
 		// pixel centres at integer + 0.5
 		const double x = std::clamp(px + i * dx - 0.5, 0.0, w - 1.0);
@@ -46,27 +60,32 @@ bool GreyRowMeasure::measure(int scale, RunRow& res)
 
 	// Local contrast: minimum and maximum per block, taken over the block and two blocks on either side.
 	const int blocks = (n + BLOCK - 1) / BLOCK;
-	_blockMin.assign(blocks, 255.f);
-	_blockMax.assign(blocks, 0.f);
+	_blockMin.resize(blocks);
+	_blockMax.resize(blocks);
 	float lo = 255.f, hi = 0.f;
-	for (int x = 0; x < n; ++x) {
-		const int b = x / BLOCK;
-		_blockMin[b] = std::min(_blockMin[b], g[x]);
-		_blockMax[b] = std::max(_blockMax[b], g[x]);
+	for (int b = 0; b < blocks; ++b) {
+		float bmin = 255.f, bmax = 0.f;
+		for (int x = b * BLOCK, end = std::min(n, x + BLOCK); x < end; ++x)
+			bmin = std::min(bmin, g[x]), bmax = std::max(bmax, g[x]);
+		_blockMin[b] = bmin, _blockMax[b] = bmax;
 	}
 	for (int b = 0; b < blocks; ++b) lo = std::min(lo, _blockMin[b]), hi = std::max(hi, _blockMax[b]);
 	const float rowContrast = hi - lo;
 	if (rowContrast < 16) return false;
 
-	constexpr float MIN_SWING = 10;
-	// light and dark level around x
-	auto envelope = [&](int x) {
-		const int b = x / BLOCK;
+	// The light and dark level around each block: its extremes and those of two blocks on either side.
+	_envMin.resize(blocks);
+	_envMax.resize(blocks);
+	for (int b = 0; b < blocks; ++b) {
 		float bmin = 255.f, bmax = 0.f;
 		for (int k = std::max(0, b - 2); k <= std::min(blocks - 1, b + 2); ++k)
 			bmin = std::min(bmin, _blockMin[k]), bmax = std::max(bmax, _blockMax[k]);
-		return std::pair(bmin, bmax);
-	};
+		_envMin[b] = bmin, _envMax[b] = bmax;
+	}
+
+	constexpr float MIN_SWING = 10;
+	// light and dark level around x
+	auto envelope = [&](int x) { return std::pair(_envMin[x / BLOCK], _envMax[x / BLOCK]); };
 	auto swingAt = [&](int x) {
 		const auto [bmin, bmax] = envelope(x);
 		return std::max({MIN_SWING, 0.25f * (bmax - bmin), 0.1f * rowContrast});
