@@ -37,10 +37,6 @@ namespace {
 // The largest image (in pixels) that is enlarged for a last attempt at small matrix symbols.
 constexpr int64_t ENLARGE_MAX_PIXELS = 1 << 20;
 
-// The fine detail (see FineDetail: pixel noise of that standard deviation in grey levels) above which an image is
-// not sharpened for a last attempt.
-constexpr double SHARPEN_MAX_DETAIL = 8;
-
 bool IsLinear(BarcodeFormat f) { return BarcodeFormats(BarcodeFormat::LinearCodes).testFlag(f); }
 
 CornerQuad ClampedTo(const CornerQuad& q, int width, int height)
@@ -221,11 +217,7 @@ std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options
 	};
 	auto someUnread = [&] { return res.empty() || !std::all_of(unread.begin(), unread.end(), isRead); };
 	if (!options.searchHard() || !someUnread()) return res;
-	// The mask brings back detail that blur took away, and raises pixel noise about 2.5 times with it. Strong blur
-	// leaves an image almost without fine detail (it smooths the noise away with the modules); an image with plenty
-	// of it, strong pixel noise or sharp small structures, has no blur to undo, and its sharpened copy would only
-	// bury the module edges under more noise.
-	if (FineDetail(lum) <= SHARPEN_MAX_DETAIL && !readLayer(UnsharpMasked(lum), true, reader)) return res;
+	if (!readLayer(UnsharpMasked(lum), true, reader)) return res;
 
 	// Then, for matrix symbols, the image enlarged twice. Modules of one and a half to two pixels, turned off
 	// the pixel grid, are mixed with their neighbours in almost every pixel: finder patterns lose their

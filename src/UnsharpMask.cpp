@@ -100,36 +100,4 @@ LumImage UnsharpMasked(const ImageView& lum)
 	return out;
 }
 
-double FineDetail(const ImageView& lum)
-{
-	const int width = lum.width(), height = lum.height();
-	if (!lum.data() || width < 3 || height < 3) return 0;
-	const ptrdiff_t ps = lum.pixelStride();
-	int64_t sum = 0, count = 0;
-	for (int y = 1; y + 1 < height; y += 2) {
-		const uint8_t* r0 = lum.data(0, y - 1);
-		const uint8_t* r1 = lum.data(0, y);
-		const uint8_t* r2 = lum.data(0, y + 1);
-		// |response| <= 16 * 255 per pixel: a row sums to at most 2^28 in 32 bits
-		int32_t rowSum = 0;
-		if (ps == 1) {
-			for (int x = 1; x + 1 < width; ++x) {
-				const int v = (r0[x - 1] + r0[x + 1] + r2[x - 1] + r2[x + 1]) -
-							  2 * (r0[x] + r2[x] + r1[x - 1] + r1[x + 1]) + 4 * r1[x];
-				rowSum += std::abs(v);
-			}
-		} else {
-			for (int x = 1; x + 1 < width; ++x) {
-				auto at = [ps, x](const uint8_t* r, int dx) { return static_cast<int>(r[(x + dx) * ps]); };
-				const int v = (at(r0, -1) + at(r0, 1) + at(r2, -1) + at(r2, 1)) -
-							  2 * (at(r0, 0) + at(r2, 0) + at(r1, -1) + at(r1, 1)) + 4 * at(r1, 0);
-				rowSum += std::abs(v);
-			}
-		}
-		sum += rowSum;
-		count += width - 2;
-	}
-	return std::sqrt(3.14159265358979323846 / 2) / 6 * static_cast<double>(sum) / static_cast<double>(count);
-}
-
 } // namespace Symbra

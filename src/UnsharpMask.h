@@ -11,11 +11,4 @@ namespace Symbra {
 /// additions and multiplications per pixel in vectorisable loops; memory: two images of the input's size.
 LumImage UnsharpMasked(const ImageView& lum);
 
-/// The fine detail of `lum`: the mean absolute response to a 3 x 3 kernel that cancels flat areas, linear
-/// gradients and straight edges (1 -2 1 / -2 4 -2 / 1 -2 1), scaled so that Gaussian pixel noise of standard
-/// deviation s scores s. Pixel noise and sharp structures of a few pixels (small modules, the corners of larger
-/// ones) raise it; blur lowers it: a strongly blurred image scores below 1. Every second row is measured; 0 for
-/// images of fewer than 3 x 3 pixels.
-double FineDetail(const ImageView& lum);
-
 } // namespace Symbra

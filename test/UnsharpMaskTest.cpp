@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <random>
 #include <vector>
 
 using namespace Symbra;
@@ -69,43 +65,4 @@ TEST(UnsharpMaskTest, MirroredPictureGivesMirroredResult)
 	const LumImage b = UnsharpMasked(ImageView(mirrored.data(), w, h, ImageFormat::Lum));
 	for (int y = 0; y < h; ++y)
 		for (int x = 0; x < w; ++x) ASSERT_EQ(a.data()[y * w + x], b.data()[y * w + (w - 1 - x)]) << x << "," << y;
-}
-
-TEST(UnsharpMaskTest, FineDetailMeasuresNoiseAndSmallStructuresNotGradientsOrBlur)
-{
-	const int w = 160, h = 120;
-	auto detail = [&](const std::vector<uint8_t>& px) {
-		return FineDetail(ImageView(px.data(), w, h, ImageFormat::Lum));
-	};
-	auto picture = [&](auto f) {
-		std::vector<uint8_t> px(w * h);
-		for (int y = 0; y < h; ++y)
-			for (int x = 0; x < w; ++x) px[y * w + x] = static_cast<uint8_t>(f(x, y));
-		return px;
-	};
-
-	// flat areas and linear gradients cancel exactly, and so do straight edges
-	EXPECT_EQ(detail(picture([](int x, int y) { return x + y / 2; })), 0);
-	EXPECT_EQ(detail(picture([](int x, int) { return x % 40 < 20 ? 40 : 200; })), 0);
-
-	// Gaussian noise of deviation 20 around mid grey (rarely clamped) scores about 20
-	std::mt19937 rng(7);
-	std::normal_distribution<double> gauss(128, 20);
-	const auto noisy = picture([&](int, int) { return std::clamp(std::lround(gauss(rng)), 0L, 255L); });
-	EXPECT_NEAR(detail(noisy), 20, 2);
-
-	// Sharp modules of 4 pixels are fine detail as well; blurred ones (ramps over 4 pixels) much less.
-	const auto sharp = picture([](int x, int y) { return (x / 4 + y / 4) % 2 ? 40 : 200; });
-	const auto blurred = picture([](int x, int y) {
-		auto ramp = [](int v) { return std::abs(v % 8 - 4) / 4.0; }; // 0 .. 1 and back over 8 pixels
-		return 40 + 160 * ramp(x) * ramp(y);
-	});
-	EXPECT_NEAR(detail(sharp), 16, 1);
-	EXPECT_LT(detail(blurred), detail(sharp) / 2);
-
-	// the same picture as the middle channel of a 3-byte layout; images too small to measure
-	std::vector<uint8_t> rgb(3 * w * h);
-	for (int i = 0; i < w * h; ++i) rgb[3 * i + 1] = noisy[i];
-	EXPECT_EQ(FineDetail(ImageView(rgb.data() + 1, w, h, ImageFormat::Lum, 3 * w, 3)), detail(noisy));
-	EXPECT_EQ(FineDetail(ImageView(noisy.data(), 2, 2, ImageFormat::Lum)), 0);
 }

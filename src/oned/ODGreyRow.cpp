@@ -36,19 +36,27 @@ void GreyRowMeasure::sampleLine(const ImageView& image, double px, double py, do
 		}
 		return;
 	}
+	// Positions in 32.32 fixed point (exact enough over any line: the step's rounding error adds up to less than
+	// 2^-17 pixel over 65535 samples), weights in 1/256: a sample costs a few integer operations. Points outside
+	// the image take the value of the nearest border pixel, as the clamp to [0, size - 1] gives.
+	constexpr double ONE = 4294967296.0;
+	auto fixed = [ONE](double v) { return static_cast<int64_t>(std::llround(std::clamp(v, -1e5, 1e5) * ONE)); };
+	const int64_t fx0 = fixed(px - 0.5), fy0 = fixed(py - 0.5), fdx = fixed(dx), fdy = fixed(dy);
+	const int64_t xMax = static_cast<int64_t>(w - 1) << 32, yMax = static_cast<int64_t>(h - 1) << 32;
+	const int lastX0 = std::max(0, w - 2), lastY0 = std::max(0, h - 2);
 	for (int i = 0; i < n; ++i) {
-		// pixel centres at integer + 0.5
-		const double x = std::clamp(px + i * dx - 0.5, 0.0, w - 1.0);
-		const double y = std::clamp(py + i * dy - 0.5, 0.0, h - 1.0);
-		const int x0 = std::min(static_cast<int>(x), w - 2 < 0 ? 0 : w - 2);
-		const int y0 = std::min(static_cast<int>(y), h - 2 < 0 ? 0 : h - 2);
+		const int64_t fx = std::clamp<int64_t>(fx0 + i * fdx, 0, xMax),
+					  fy = std::clamp<int64_t>(fy0 + i * fdy, 0, yMax);
+		const int x0 = std::min(static_cast<int>(fx >> 32), lastX0), y0 = std::min(static_cast<int>(fy >> 32), lastY0);
 		const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
-		const float fx = static_cast<float>(x - x0), fy = static_cast<float>(y - y0);
+		// the weight of the second pixel: 256 at the last pixel, where x0 is the one before it
+		const int wx = static_cast<int>((fx - (static_cast<int64_t>(x0) << 32)) >> 24);
+		const int wy = static_cast<int>((fy - (static_cast<int64_t>(y0) << 32)) >> 24);
 		const uint8_t* r0 = base + y0 * rs;
 		const uint8_t* r1 = base + y1 * rs;
-		const float top = r0[x0 * ps] + fx * (r0[x1 * ps] - r0[x0 * ps]);
-		const float bot = r1[x0 * ps] + fx * (r1[x1 * ps] - r1[x0 * ps]);
-		_samples[i] = top + fy * (bot - top);
+		const int top = r0[x0 * ps] * 256 + wx * (r0[x1 * ps] - r0[x0 * ps]);
+		const int bot = r1[x0 * ps] * 256 + wx * (r1[x1 * ps] - r1[x0 * ps]);
+		_samples[i] = static_cast<float>(top * 256 + wy * (bot - top)) * (1.f / 65536);
 	}
 }
 
