@@ -204,7 +204,10 @@ public:
 			return;
 		}
 		_index = static_cast<std::ptrdiff_t>(cur.pos.y) * cur.image->width() + cur.pos.x;
+		// (A unit step, the common case, needs no division.)
 		auto stepsTo = [](int pos, int d, int size) {
+			if (d == 1) return size - 1 - pos;
+			if (d == -1) return pos;
 			return d > 0 ? (size - 1 - pos) / d : d < 0 ? pos / -d : INT_MAX;
 		};
 		_stepsLeft = std::min(stepsTo(cur.pos.x, cur.dir.x, cur.image->width()),

@@ -17,6 +17,14 @@ PointF DominantAxis(PointF v) { return std::abs(v.x) > std::abs(v.y) ? PointF(v.
 bool IsFinite(PointF p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // Truncation toward zero, clamped to the int range (NaN gives INT_MIN).
+// Whether every position within `reach` (in each axis) of p lies in the image, with a pixel to spare for the
+// rounding of the sums that lead there; false for a non-finite p or reach.
+bool WithinImage(const BitMatrix& image, PointF p, double reach)
+{
+	const double m = reach + 1;
+	return p.x >= m && p.x + m < image.width() && p.y >= m && p.y + m < image.height();
+}
+
 int ClampToInt(double v)
 {
 	if (!(v > INT_MIN)) return INT_MIN;
@@ -117,11 +125,7 @@ bool EdgeTracer::moveToNextWhiteAfterBlack()
 
 bool EdgeTracer::markVisited()
 {
-	if (!visited) return true;
-	const int x = static_cast<int>(pos.x), y = static_cast<int>(pos.y);
-	if (visited->get(x, y) == mark && !bridged) return false;
-	visited->set(x, y, mark);
-	return true;
+	return !visited || visited->visit(static_cast<int>(pos.x), static_cast<int>(pos.y), mark, bridged);
 }
 
 EdgeTracer::Step EdgeTracer::findEdgeStep(PointF dEdge, int kMax, int wBegin, int wEnd, bool gapOffsets,
@@ -196,27 +200,37 @@ bool EdgeTracer::bridgeGap(PointF dEdge, const RegressionLine& line)
 	const PointF from = fitted.project(pos);
 	if (!IsFinite(u) || !IsFinite(from)) return false;
 	const PointF e = DominantAxis(dEdge);
-	// The edge resumes at q: white there, black next to it inwards, and so on for a few pixels along the way.
-	auto resumes = [&](PointF q) {
-		for (int j = 0; j < 4; ++j) {
-			const PointF r = q + j * u;
-			bool edge = false;
-			for (int o : {0, 1, -1})
-				if (whiteAt(r + o * e) && blackAt(r + (o + 1) * e)) edge = true;
-			if (!edge) return false;
-		}
-		return true;
-	};
-	for (int k = 2; k <= MAX_GAP; ++k)
-		for (int o : {0, 1, -1}) {
-			const PointF q = from + k * u + o * e;
-			if (!isIn(q) || !isIn(q + 3 * u)) return false;
-			if (!resumes(q)) continue;
-			pos = {std::floor(q.x) + 0.5, std::floor(q.y) + 0.5};
-			bridged = true;
+	// The search reads the pixels up to MAX_GAP + 3 steps along u and three across from `from`: where all of them lie
+	// in the image (most searches), it reads them without the border tests.
+	auto search = [&](auto test, auto in) {
+		// The edge resumes at q: white there, black next to it inwards, and so on for a few pixels along the way.
+		// At each of these, the edge may lie one pixel to either side: each of the four pixels across is read once.
+		auto resumes = [&](PointF q) {
+			for (int j = 0; j < 4; ++j) {
+				const PointF r = q + j * u;
+				const Value m = test(r + -1 * e), c = test(r + 0 * e), p = test(r + 1 * e);
+				const bool edge = (c == White && p == Black) || (m == White && c == Black) ||
+								  (p == White && test(r + 2 * e) == Black);
+				if (!edge) return false;
+			}
 			return true;
-		}
-	return false;
+		};
+		for (int k = 2; k <= MAX_GAP; ++k)
+			for (int o : {0, 1, -1}) {
+				const PointF q = from + k * u + o * e;
+				if (!in(q) || !in(q + 3 * u)) return false;
+				if (!resumes(q)) continue;
+				pos = {std::floor(q.x) + 0.5, std::floor(q.y) + 0.5};
+				bridged = true;
+				return true;
+			}
+		return false;
+	};
+	if (WithinImage(*image, from, (MAX_GAP + 3) * maxAbsComponent(u) + 3 * maxAbsComponent(e)))
+		return search(
+			[img = image](PointF q) { return img->get(static_cast<int>(q.x), static_cast<int>(q.y)) ? Black : White; },
+			[](PointF) { return true; });
+	return search([this](PointF q) { return testAt(q); }, [this](PointF q) { return isIn(q); });
 }
 
 bool EdgeTracer::traceLine(PointF dEdge, RegressionLine& line)

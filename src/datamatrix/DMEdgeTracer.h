@@ -31,7 +31,8 @@ class TraceHistory {
 
 public:
 	TraceHistory(int width, int height)
-		: _width(width), _marks((static_cast<size_t>(width) * height + 1) / 2, 0)
+		: _width(width)
+		, _marks((static_cast<size_t>(width) * height + 1) / 2, 0)
 	{
 	}
 	int get(int x, int y) const
@@ -39,11 +40,15 @@ public:
 		const size_t i = static_cast<size_t>(y) * _width + x;
 		return (_marks[i / 2] >> (i % 2 * 4)) & 0xf;
 	}
-	void set(int x, int y, int mark)
+	/// Marks (x, y) with `mark`, unless it has that mark already and not `overwrite`; returns whether it marked it.
+	bool visit(int x, int y, int mark, bool overwrite)
 	{
 		const size_t i = static_cast<size_t>(y) * _width + x;
 		const int shift = static_cast<int>(i % 2 * 4);
-		_marks[i / 2] = static_cast<uint8_t>((_marks[i / 2] & ~(0xf << shift)) | ((mark & 0xf) << shift));
+		uint8_t& byte = _marks[i / 2];
+		if (((byte >> shift) & 0xf) == mark && !overwrite) return false;
+		byte = static_cast<uint8_t>((byte & ~(0xf << shift)) | ((mark & 0xf) << shift));
+		return true;
 	}
 };
 
