@@ -129,13 +129,14 @@ TEST(ReadBarcodeTest, DuplicatesAcrossLayersAreDropped)
 
 TEST(ReadBarcodeTest, PositionsFromReducedLayersAreScaled)
 {
-	// Bars dotted with white pixels on every third diagonal cannot be read at full size, but average to dark
-	// gray on the reduced layer (3 × 3 blocks aligned with the 9-pixel modules).
+	// Bars split by a white pixel column every third pixel cannot be read at full size (on no line, nor on the
+	// mean of neighbouring lines), but average to dark gray on the reduced layer (3 × 3 blocks aligned with the
+	// 9-pixel modules).
 	auto g = Code128Image({CODE_START_B, 33, 34, 35}, 60, 9, 0);
 	ASSERT_GT(g.width, 500);
 	for (int y = 0; y < g.height; ++y)
 		for (int x = 0; x < g.width; ++x)
-			if ((x + y) % 3 == 0) g.at(x, y) = 255;
+			if (x % 3 == 0) g.at(x, y) = 255;
 
 	EXPECT_TRUE(ReadBarcodes(g.view(), ReaderOptions().setUseDownscale(false)).empty());
 	auto res = ReadBarcodes(g.view());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 namespace Symbra::OneD {
@@ -50,26 +51,69 @@ int IndexOf(const Table& table, int value)
 	return it == table.end() ? -1 : static_cast<int>(it - table.begin());
 }
 
+// How much wider than their modules the bars of a row come out, in pixels: ink spread, and blur against the
+// threshold, widen every bar by about the same amount and narrow every space by it. Measured on guards, whose
+// elements are all one module wide, as half the difference between their mean bar and their mean space.
+double BarWidening(std::initializer_list<PatternView> guards)
+{
+	double bars = 0, spaces = 0;
+	int nBars = 0, nSpaces = 0;
+	for (const auto& g : guards)
+		for (int i = 0; i < g.count; ++i) {
+			const bool bar = (g.indexInRow() + i) % 2 == 0;
+			(bar ? bars : spaces) += g[i];
+			++(bar ? nBars : nSpaces);
+		}
+	return nBars && nSpaces ? (bars / nBars - spaces / nSpaces) / 2 : 0;
+}
+
+// Digits 1 and 7, and 2 and 8, have the same edge-to-edge distances: only their bar widths tell them apart, the
+// bars of one being two modules wider in all than those of the other. Blur and ink spread shift bar widths, so
+// where the widths, corrected by the row's bar widening, fit the other digit of the pair better than the one
+// matched, the digit is in doubt.
+bool BarsConfirmDigit(const PatternView& view, const std::array<int, 4>& matched, const std::array<int, 4>& twin,
+					  double widening)
+{
+	const double moduleSize = view.total(4) / 7.0;
+	if (moduleSize <= 0) return false;
+	double measured = 0;
+	int matchedBars = 0, twinBars = 0;
+	for (int i = 0; i < 4; ++i)
+		if ((view.indexInRow() + i) % 2 == 0) {
+			measured += view[i];
+			matchedBars += matched[i];
+			twinBars += twin[i];
+		}
+	const double bars = (measured - 2 * widening) / moduleSize;
+	return std::abs(bars - matchedBars) < std::abs(bars - twinBars);
+}
+
 // Reads the digit in the 4 elements of `view` and appends it to `digits`. With `parities` the digit may be
-// an L or a G pattern, and its parity is shifted into `*parities` (1 = G).
-bool ReadDigit(const PatternView& view, std::string& digits, int* parities)
+// an L or a G pattern, and its parity is shifted into `*parities` (1 = G). With `widening` (see BarWidening),
+// a 1, 2, 7 or 8 must be confirmed by its bar widths.
+bool ReadDigit(const PatternView& view, std::string& digits, int* parities, const double* widening = nullptr)
 {
 	if (!view.fitsRow(4)) return false;
 	const int index =
 		parities ? RowReader::DecodeDigit(view, L_AND_G_PATTERNS, MAX_AVG_VARIANCE, MAX_INDIVIDUAL_VARIANCE, false)
 				 : RowReader::DecodeDigit(view, L_PATTERNS, MAX_AVG_VARIANCE, MAX_INDIVIDUAL_VARIANCE, false);
 	if (index < 0) return false;
-	digits.push_back(static_cast<char>('0' + index % 10));
+	const int digit = index % 10;
+	if (widening && (digit == 1 || digit == 2 || digit == 7 || digit == 8)) {
+		const int twin = index - digit + (digit == 1 ? 7 : digit == 7 ? 1 : digit == 2 ? 8 : 2);
+		if (!BarsConfirmDigit(view, L_AND_G_PATTERNS[index], L_AND_G_PATTERNS[twin], *widening)) return false;
+	}
+	digits.push_back(static_cast<char>('0' + digit));
 	if (parities) *parities = (*parities << 1) | (index >= 10 ? 1 : 0);
 	return true;
 }
 
 // Reads `n` digits starting at `view` (4 elements each, one after the other) and returns the view behind them.
-bool ReadDigits(PatternView& view, int n, std::string& digits, int* parities)
+bool ReadDigits(PatternView& view, int n, std::string& digits, int* parities, double widening)
 {
 	view.count = 4;
 	for (int i = 0; i < n; ++i, view.advance(4))
-		if (!ReadDigit(view, digits, parities)) return false;
+		if (!ReadDigit(view, digits, parities, &widening)) return false;
 	return true;
 }
 
@@ -98,12 +142,13 @@ bool EAN13(PartialResult& res, const PatternView& begin)
 	const auto end = begin.window(56, 3);
 	if (!IsRightGuard(end, START_END_PATTERN, QUIET_ZONE_RIGHT) || IsPattern(mid, MIDDLE_PATTERN) == 0) return false;
 
+	const double widening = BarWidening({begin.window(0, 3), mid, end});
 	res.digits = " "; // the implied first digit, known after the left half
 	int parities = 0;
 	auto next = begin.window(3, 4);
-	if (!ReadDigits(next, 6, res.digits, &parities)) return false;
+	if (!ReadDigits(next, 6, res.digits, &parities, widening)) return false;
 	next.advance(5);
-	if (!ReadDigits(next, 6, res.digits, nullptr)) return false;
+	if (!ReadDigits(next, 6, res.digits, nullptr, widening)) return false;
 
 	const int first = IndexOf(FIRST_DIGIT_PARITIES, parities);
 	if (first < 0) return false;
@@ -124,11 +169,12 @@ bool EAN8(PartialResult& res, const PatternView& begin)
 	const double moduleSize = (begin.total(3) + mid.total(5) + end.total(3)) / 11.0;
 	if (!DigitsHaveModuleSize(begin, 3, 4, moduleSize) || !DigitsHaveModuleSize(begin, 24, 4, moduleSize)) return false;
 
+	const double widening = BarWidening({begin.window(0, 3), mid, end});
 	res.digits.clear();
 	auto next = begin.window(3, 4);
-	if (!ReadDigits(next, 4, res.digits, nullptr)) return false;
+	if (!ReadDigits(next, 4, res.digits, nullptr, widening)) return false;
 	next.advance(5);
-	if (!ReadDigits(next, 4, res.digits, nullptr)) return false;
+	if (!ReadDigits(next, 4, res.digits, nullptr, widening)) return false;
 
 	res.end = end;
 	res.format = BarcodeFormat::EAN8;
@@ -143,10 +189,11 @@ bool UPCE(PartialResult& res, const PatternView& begin)
 	const double moduleSize = (begin.total(3) + end.total(6)) / 9.0;
 	if (!DigitsHaveModuleSize(begin, 3, 6, moduleSize)) return false;
 
+	const double widening = BarWidening({begin.window(0, 3), end});
 	res.digits = " "; // the number system, known from the parities
 	int parities = 0;
 	auto next = begin.window(3, 4);
-	if (!ReadDigits(next, 6, res.digits, &parities)) return false;
+	if (!ReadDigits(next, 6, res.digits, &parities, widening)) return false;
 
 	const int k = IndexOf(NUMSYS_AND_CHECK_DIGIT_PATTERNS, parities);
 	if (k < 0) return false;

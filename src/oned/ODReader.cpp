@@ -87,6 +87,7 @@ struct BinarizedRows {
 	int length() const { return rotate ? image.height() : image.width(); }
 	bool rotated() const { return rotate; }
 	bool getRow(int row, RunRow& bars) const { return image.getPatternRow(row, rotate ? 90 : 0, bars); }
+	int span() const { return 1; } // pixel lines per line
 	double unitsPerPixel() const { return 1; }
 
 	// Row coordinates (of the reversed row when upsideDown) to image coordinates.
@@ -109,15 +110,22 @@ struct GreyLines {
 	int count, samples;
 	bool rotate; // a quarter turn of the horizontal rows (only used for merging positions)
 	mutable GreyRowMeasure measure;
+	mutable std::vector<float> sum; // the samples of a neighbouring line
 
 	static GreyLines Rows(const ImageView& image, bool rotate)
 	{
 		// Rotated: lines run from the bottom of the image to the top, the first one at the left edge.
 		if (rotate)
-			return {
-				image, {0, static_cast<double>(image.height())}, {0, -1}, {1, 0}, image.width(), image.height(), true,
-				{}};
-		return {image, {0, 0}, {1, 0}, {0, 1}, image.height(), image.width(), false, {}};
+			return {image,
+					{0, static_cast<double>(image.height())},
+					{0, -1},
+					{1, 0},
+					image.width(),
+					image.height(),
+					true,
+					{},
+					{}};
+		return {image, {0, 0}, {1, 0}, {0, 1}, image.height(), image.width(), false, {}, {}};
 	}
 
 	// Lines turned by `degrees` from the horizontal, one pixel apart, covering the whole image.
@@ -132,9 +140,15 @@ struct GreyLines {
 			dMin = std::min(dMin, dot(c, d)), dMax = std::max(dMax, dot(c, d));
 			nMin = std::min(nMin, dot(c, nrm)), nMax = std::max(nMax, dot(c, nrm));
 		}
-		return {
-			image, dMin * d + nMin * nrm, d, nrm, static_cast<int>(nMax - nMin), static_cast<int>(dMax - dMin), false,
-			{}};
+		return {image,
+				dMin * d + nMin * nrm,
+				d,
+				nrm,
+				static_cast<int>(nMax - nMin),
+				static_cast<int>(dMax - dMin),
+				false,
+				{},
+				{}};
 	}
 
 	int lines() const { return count; }
@@ -142,11 +156,38 @@ struct GreyLines {
 	bool rotated() const { return rotate; }
 	double unitsPerPixel() const { return SCALE; }
 
+	// Each line is measured on the mean of SPAN parallel pixel lines (the line and its neighbours on either side,
+	// those inside the image): bars run across the lines, so the mean keeps their edges and lowers pixel noise by
+	// the square root of the count. Lines closer than SPAN share pixels: their readings are not independent.
+	static constexpr int SPAN = 3;
+	int span() const { return SPAN; }
+
 	bool getRow(int row, RunRow& bars) const
 	{
 		if (row < 0 || row >= count) return false;
 		// Runs are 16-bit: a line longer than 65535 / SCALE pixels could not be measured, so it is not sampled.
 		if (static_cast<int64_t>(samples) * SCALE > 65535) return false;
+		if (!sampleLine(row)) return false;
+		auto& mean = measure.samples();
+		int n = 1;
+		for (int other = row - (SPAN - 1) / 2; other <= row + SPAN / 2; ++other) {
+			if (other == row || other < 0 || other >= count) continue;
+			std::swap(mean, sum);
+			const bool sampled = sampleLine(other);
+			std::swap(mean, sum);
+			if (!sampled || sum.size() != mean.size()) continue;
+			for (size_t i = 0; i < mean.size(); ++i) mean[i] += sum[i];
+			++n;
+		}
+		if (n > 1)
+			for (auto& v : mean) v /= static_cast<float>(n);
+		return measure.measure(SCALE, bars);
+	}
+
+	// The samples of one pixel line into measure.samples(), padded to the full line length; false where the line
+	// misses the image.
+	bool sampleLine(int row) const
+	{
 		const PointF start = origin + (row + 0.5) * normal;
 		if (dir.x == 1 && dir.y == 0) {
 			measure.sampleRow(image, row);
@@ -171,7 +212,7 @@ struct GreyLines {
 			if (after > 0) s.insert(s.end(), after, s.back());
 			if (before > 0) s.insert(s.begin(), before, s.front());
 		}
-		return measure.measure(SCALE, bars);
+		return true;
 	}
 
 	// Rows and columns are mapped to the image right away, so that the usual comparisons of row results
@@ -264,7 +305,8 @@ public:
 							: tryHarder && !isPure ? (maxSymbols == 1 ? 256 : 512)
 												   : 32;
 		rounds2 = tryHarder && !isPure && !divisorOverride && height >= 64 && height / divisor < 2;
-		rowStep = rounds2 ? 2 : std::max(1, height / divisor);
+		// (lines that share pixels would confirm each other's misreadings)
+		rowStep = rounds2 ? 2 : std::max(src.span(), height / divisor);
 		if (rounds2) lineRead.resize(height);
 		this->minLineCount = isPure ? 1 : std::min(height, minLineCount);
 		bars.reserve(128);
@@ -341,9 +383,11 @@ void LineScan<Lines>::scan(int round)
 						} else if (!checkNeighbours ||
 								   QuietZonesHoldAround(src, result, linePos, upsideDown, neighbour)) {
 							res.push_back(std::move(result));
-							if (minLineCount > 1 && rowStep > 1 && !isCheckRow) {
-								checkRows = {rowNumber - 1, rowNumber + 1};
-								if (rowStep >= 3) checkRows.insert(checkRows.end(), {rowNumber - 2, rowNumber + 2});
+							const int span = src.span();
+							if (minLineCount > 1 && rowStep > span && !isCheckRow) {
+								checkRows = {rowNumber - span, rowNumber + span};
+								if (rowStep >= 3 * span)
+									checkRows.insert(checkRows.end(), {rowNumber - 2 * span, rowNumber + 2 * span});
 							}
 						}
 

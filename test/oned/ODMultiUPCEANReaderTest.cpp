@@ -287,6 +287,23 @@ TEST(ODMultiUPCEANReaderTest, DistortedWidths)
 	for (size_t i = 1; i + 1 < row.size(); ++i) row[i] = static_cast<uint16_t>(i % 2 ? row[i] + 1 : row[i] - 1);
 	EXPECT_EQ(Bytes(DecodeRow(row)), "4006381333931");
 
+	// One grey line through a UPC-A 978785231301 of 5 px modules blurred by 0.54 module, in 1/4 pixel units: its
+	// 7s and 8s came out with the widths of 1s and 2s, whose edge-to-edge distances they share, and 912185231301
+	// holds its check digit too. The guards show how much the blur took from the bars; measured against them the
+	// digits are in doubt, and the misreading is not reported.
+	const RunRow blurred = {245, 34, 13, 29, 55, 23, 16, 36, 30, 50, 31, 29, 30, 30, 30, 49, 32, 48, 31, 31, 29,
+							30,  30, 52, 22, 41, 60, 24, 13, 22, 23, 13, 29, 37, 18, 41, 40, 22, 78, 22, 17, 41,
+							40,  41, 17, 23, 75, 24, 20, 59, 41, 20, 19, 41, 40, 41, 18, 22, 17, 27, 251};
+	EXPECT_NE(Bytes(DecodeRow(blurred)), "912185231301");
+	// Bars uniformly wider or narrower (ink spread, a threshold off the middle) keep their digits, 1s, 2s, 7s and
+	// 8s included (read as UPC-A: the leading 0 goes).
+	for (int shift : {-3, -2, 2, 3})
+		for (std::string digits : {"0978785231301", "0718271827188"}) {
+			auto r = Row(EAN13Modules(digits), 10);
+			for (size_t i = 1; i + 1 < r.size(); ++i) r[i] = static_cast<uint16_t>(i % 2 ? r[i] + shift : r[i] - shift);
+			EXPECT_EQ(Bytes(DecodeRow(r)), digits.substr(1)) << digits << ", bars " << shift << " px wider";
+		}
+
 	// A corrupted middle guard or digit fails the symbol.
 	auto m = EAN13Modules("4006381333931");
 	m[28] = 3;

@@ -273,8 +273,9 @@ std::vector<std::string> Texts(const GreyImage& img, const ReaderOptions& opts =
 
 } // namespace
 
-// Sub-pixel edges on the grey rows keep the width ratios where a binarized row loses them, and lines at
-// further angles cross symbols that no row or column crosses completely.
+// Sub-pixel edges on the grey rows keep the width ratios where a binarized row loses them, lines at further
+// angles cross symbols that no row or column crosses completely, and the mean of neighbouring pixel lines keeps
+// the edges that strong pixel noise hides on any single one.
 TEST(ODReaderTest, HardRenderingsAreRead)
 {
 	struct Symbol {
@@ -294,6 +295,7 @@ TEST(ODReaderTest, HardRenderingsAreRead)
 		{"blur of 0.55 module, 3 px", {.module = 3, .blur = 1.65}},
 		{"turned by 20 degrees", {.module = 2, .angle = 20, .height = 12}},
 		{"turned by 200 degrees", {.module = 2, .angle = 200, .height = 12}},
+		{"pixel noise of 26 grey levels, 3 px", {.module = 3, .noise = 26}},
 	};
 	for (const auto& s : symbols)
 		for (const auto& r : renderings)

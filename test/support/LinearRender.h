@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace Symbra::Testing {
@@ -21,6 +22,7 @@ struct LinearRendering {
 	double gradient = 1; // brightness on the left image border relative to the right one
 	double height = 30;  // symbol height in modules
 	int margin = 10;     // pixels of canvas around the turned symbol
+	double noise = 0;    // standard deviation of Gaussian pixel noise in grey levels (the same pixels on every run)
 	uint8_t dark = 20, light = 235;
 };
 
@@ -96,11 +98,18 @@ inline GreyImage RenderSymbol(const std::function<bool(double, double)>& isBar, 
 		}
 	}
 	img.pixels.resize(v.size());
+	// Box-Muller on a fixed engine: std::normal_distribution may differ between standard libraries
+	std::mt19937 rng(1);
+	auto gauss = [&rng] {
+		const double u1 = (rng() + 1.0) / 4294967297.0, u2 = rng() / 4294967296.0;
+		return std::sqrt(-2 * std::log(u1)) * std::cos(2 * 3.14159265358979323846 * u2);
+	};
 	for (int y = 0; y < img.height; ++y)
 		for (int x = 0; x < img.width; ++x) {
 			const double light = r.gradient + (1 - r.gradient) * x / std::max(1, img.width - 1);
+			const double noise = r.noise > 0 ? r.noise * gauss() : 0;
 			img.pixels[y * img.width + x] =
-				static_cast<uint8_t>(std::clamp(std::lround(v[y * img.width + x] * light), 0L, 255L));
+				static_cast<uint8_t>(std::clamp(std::lround(v[y * img.width + x] * light + noise), 0L, 255L));
 		}
 	return img;
 }
