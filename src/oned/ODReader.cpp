@@ -104,6 +104,10 @@ struct BinarizedRows {
 // and runs along dir; run lengths are in 1 / SCALE pixel units.
 struct GreyLines {
 	static constexpr int SCALE = 4;
+	// Each line is measured on the mean of SPAN parallel pixel lines (the line and its neighbours on either side,
+	// those inside the image): bars run across the lines, so the mean keeps their edges and lowers pixel noise by
+	// the square root of the count. Lines closer than SPAN share pixels: their readings are not independent.
+	static constexpr int SPAN = 3;
 
 	const ImageView& image;
 	PointF origin, dir, normal;
@@ -111,6 +115,7 @@ struct GreyLines {
 	bool rotate; // a quarter turn of the horizontal rows (only used for merging positions)
 	mutable GreyRowMeasure measure;
 	mutable std::vector<float> sum; // the samples of a neighbouring line
+	int spanLines = SPAN;
 
 	static GreyLines Rows(const ImageView& image, bool rotate)
 	{
@@ -124,8 +129,9 @@ struct GreyLines {
 					image.height(),
 					true,
 					{},
-					{}};
-		return {image, {0, 0}, {1, 0}, {0, 1}, image.height(), image.width(), false, {}, {}};
+					{},
+					SPAN};
+		return {image, {0, 0}, {1, 0}, {0, 1}, image.height(), image.width(), false, {}, {}, SPAN};
 	}
 
 	// Lines turned by `degrees` from the horizontal, one pixel apart, covering the whole image.
@@ -148,7 +154,8 @@ struct GreyLines {
 				static_cast<int>(dMax - dMin),
 				false,
 				{},
-				{}};
+				{},
+				SPAN};
 	}
 
 	int lines() const { return count; }
@@ -156,11 +163,14 @@ struct GreyLines {
 	bool rotated() const { return rotate; }
 	double unitsPerPixel() const { return SCALE; }
 
-	// Each line is measured on the mean of SPAN parallel pixel lines (the line and its neighbours on either side,
-	// those inside the image): bars run across the lines, so the mean keeps their edges and lowers pixel noise by
-	// the square root of the count. Lines closer than SPAN share pixels: their readings are not independent.
-	static constexpr int SPAN = 3;
-	int span() const { return SPAN; }
+	int span() const { return spanLines; }
+
+	// The same lines, each measured on its own pixel line only (see SPAN).
+	GreyLines single() &&
+	{
+		spanLines = 1;
+		return std::move(*this);
+	}
 
 	bool getRow(int row, RunRow& bars) const
 	{
@@ -170,7 +180,7 @@ struct GreyLines {
 		if (!sampleLine(row)) return false;
 		auto& mean = measure.samples();
 		int n = 1;
-		for (int other = row - (SPAN - 1) / 2; other <= row + SPAN / 2; ++other) {
+		for (int other = row - (spanLines - 1) / 2; other <= row + spanLines / 2; ++other) {
 			if (other == row || other < 0 || other >= count) continue;
 			std::swap(mean, sum);
 			const bool sampled = sampleLine(other);
@@ -482,9 +492,13 @@ Results Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols) const
 	const bool keep = _opts.keepInvalid();
 	// About 128 rows each way (plus the rows next to a find) bound the cost on images without a symbol.
 	const int divisor = hard && !pure ? 128 : 0;
-	auto res = ScanLines(_readers, GreyLines::Rows(lum, false), hard, pure, maxSymbols, lines, keep, divisor);
+	// The fast search measures each line on its own pixels.
+	auto rows = [&](bool rotate) {
+		return hard ? GreyLines::Rows(lum, rotate) : GreyLines::Rows(lum, rotate).single();
+	};
+	auto res = ScanLines(_readers, rows(false), hard, pure, maxSymbols, lines, keep, divisor);
 	if (res.empty() && _opts.scanRotated())
-		res = ScanLines(_readers, GreyLines::Rows(lum, true), hard, pure, maxSymbols, lines, keep, divisor);
+		res = ScanLines(_readers, rows(true), hard, pure, maxSymbols, lines, keep, divisor);
 	if (!res.empty() || !hard || pure) return res;
 
 	// Every 15 degrees between the rows and the columns, about 48 lines each (plus the lines next to a find).
