@@ -40,7 +40,7 @@ void GreyRowMeasure::sampleLine(const ImageView& image, double px, double py, do
 	// 2^-17 pixel over 65535 samples), weights in 1/256: a sample costs a few integer operations. Points outside
 	// the image take the value of the nearest border pixel, as the clamp to [0, size - 1] gives.
 	constexpr double ONE = 4294967296.0;
-	auto fixed = [ONE](double v) { return static_cast<int64_t>(std::llround(std::clamp(v, -1e5, 1e5) * ONE)); };
+	auto fixed = [](double v) { return static_cast<int64_t>(std::llround(std::clamp(v, -1e5, 1e5) * ONE)); };
 	const int64_t fx0 = fixed(px - 0.5), fy0 = fixed(py - 0.5), fdx = fixed(dx), fdy = fixed(dy);
 	const int64_t xMax = static_cast<int64_t>(w - 1) << 32, yMax = static_cast<int64_t>(h - 1) << 32;
 	const int lastX0 = std::max(0, w - 2), lastY0 = std::max(0, h - 2);
