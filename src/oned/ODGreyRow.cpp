@@ -7,32 +7,58 @@
 
 namespace Symbra::OneD {
 
-void GreyRowMeasure::sampleRow(const ImageView& image, int y)
+void GreyRowMeasure::sampleRow(const ImageView& image, int y, int rows)
 {
 	const int n = image.width();
 	_samples.resize(n);
-	const uint8_t* src = image.data(0, y) + GreenIndex(image.format());
 	const int ps = image.pixelStride();
+	const uint8_t* src = image.data(0, y) + GreenIndex(image.format());
+	if (rows <= 1) {
+		for (int x = 0; x < n; ++x) _samples[x] = src[x * ps];
+		return;
+	}
+	// integer sums are exact in floats: the order of the additions does not matter
 	for (int x = 0; x < n; ++x) _samples[x] = src[x * ps];
+	for (int r = 1; r < rows; ++r) {
+		src += image.rowStride();
+		for (int x = 0; x < n; ++x) _samples[x] += src[x * ps];
+	}
+	const float scale = 1.f / static_cast<float>(rows);
+	for (auto& v : _samples) v *= scale;
 }
 
-void GreyRowMeasure::sampleLine(const ImageView& image, double px, double py, double dx, double dy, int n)
+void GreyRowMeasure::sampleLine(const ImageView& image, double px, double py, double dx, double dy, int n, int before,
+								int after)
 {
 	_samples.resize(std::max(0, n));
+	before = std::max(0, before), after = std::max(0, after);
+	const int lines = before + after + 1;
 	const int w = image.width(), h = image.height();
 	const uint8_t* base = image.data() + GreenIndex(image.format());
 	const ptrdiff_t ps = image.pixelStride(), rs = image.rowStride();
-	// A row or column through pixel centres (the columns of the quarter-turned scan): the samples are pixels.
+	const float scale = 1.f / static_cast<float>(lines);
+	// The neighbouring lines lie a pixel apart along the image axis closer to the line's normal (-dy, dx).
+	const bool offsetInY = std::abs(dx) >= std::abs(dy);
+	const int offsetSign = offsetInY ? (dx >= 0 ? 1 : -1) : (dy >= 0 ? -1 : 1);
+	// the lines on the lower and the upper side along that axis
+	const int below = offsetSign > 0 ? before : after, above = offsetSign > 0 ? after : before;
+	// A row or column through pixel centres (the columns of the quarter-turned scan): the samples are (means of)
+	// pixels.
 	const double x0 = px - 0.5, y0 = py - 0.5;
 	if (std::abs(dx) + std::abs(dy) == 1 && (dx == 0 || dy == 0) && x0 == std::floor(x0) && y0 == std::floor(y0)) {
 		// clamped to the image in doubles first: the start may lie far outside
 		const auto xs = static_cast<ptrdiff_t>(std::clamp(x0, -1.0 - n, w + 1.0 + n));
 		const auto ys = static_cast<ptrdiff_t>(std::clamp(y0, -1.0 - n, h + 1.0 + n));
 		const auto sx = static_cast<ptrdiff_t>(dx), sy = static_cast<ptrdiff_t>(dy);
+		const ptrdiff_t lx = offsetInY ? 0 : offsetSign, ly = offsetInY ? offsetSign : 0;
 		for (ptrdiff_t i = 0; i < n; ++i) {
-			const ptrdiff_t x = std::clamp<ptrdiff_t>(xs + i * sx, 0, w - 1),
-							y = std::clamp<ptrdiff_t>(ys + i * sy, 0, h - 1);
-			_samples[i] = base[y * rs + x * ps];
+			int sum = 0;
+			for (ptrdiff_t j = -before; j <= after; ++j) {
+				const ptrdiff_t x = std::clamp<ptrdiff_t>(xs + i * sx + j * lx, 0, w - 1),
+								y = std::clamp<ptrdiff_t>(ys + i * sy + j * ly, 0, h - 1);
+				sum += base[y * rs + x * ps];
+			}
+			_samples[i] = lines == 1 ? static_cast<float>(sum) : static_cast<float>(sum) * scale;
 		}
 		return;
 	}
@@ -52,11 +78,32 @@ void GreyRowMeasure::sampleLine(const ImageView& image, double px, double py, do
 		// the weight of the second pixel: 256 at the last pixel, where x0 is the one before it
 		const int wx = static_cast<int>((fx - (static_cast<int64_t>(x0) << 32)) >> 24);
 		const int wy = static_cast<int>((fy - (static_cast<int64_t>(y0) << 32)) >> 24);
-		const uint8_t* r0 = base + y0 * rs;
-		const uint8_t* r1 = base + y1 * rs;
-		const int top = r0[x0 * ps] * 256 + wx * (r0[x1 * ps] - r0[x0 * ps]);
-		const int bot = r1[x0 * ps] * 256 + wx * (r1[x1 * ps] - r1[x0 * ps]);
-		_samples[i] = static_cast<float>(top * 256 + wy * (bot - top)) * (1.f / 65536);
+		if (lines == 1) {
+			const uint8_t* r0 = base + y0 * rs;
+			const uint8_t* r1 = base + y1 * rs;
+			const int top = r0[x0 * ps] * 256 + wx * (r0[x1 * ps] - r0[x0 * ps]);
+			const int bot = r1[x0 * ps] * 256 + wx * (r1[x1 * ps] - r1[x0 * ps]);
+			_samples[i] = static_cast<float>(top * 256 + wy * (bot - top)) * (1.f / 65536);
+			continue;
+		}
+		// The lines one pixel apart share the interpolation weights: each pixel row (or column) between the first
+		// line's upper neighbour and the last line's lower one is interpolated once, and the lines' values are
+		// the interpolations of their running sums (rows and columns past the border repeat the border).
+		int64_t near = 0, far = 0; // sums over the lines' first and second rows (columns)
+		for (int j = -below; j <= above + 1; ++j) {
+			int v;
+			if (offsetInY) {
+				const uint8_t* r = base + std::clamp(y0 + j, 0, h - 1) * rs;
+				v = r[x0 * ps] * 256 + wx * (r[x1 * ps] - r[x0 * ps]);
+			} else {
+				const ptrdiff_t x = std::clamp(x0 + j, 0, w - 1) * ps;
+				v = base[y0 * rs + x] * 256 + wy * (base[y1 * rs + x] - base[y0 * rs + x]);
+			}
+			if (j <= above) near += v;
+			if (j > -below) far += v;
+		}
+		const int64_t weight = offsetInY ? wy : wx;
+		_samples[i] = static_cast<float>(near * 256 + weight * (far - near)) * (scale / 65536);
 	}
 }
 

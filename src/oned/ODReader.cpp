@@ -114,24 +114,18 @@ struct GreyLines {
 	int count, samples;
 	bool rotate; // a quarter turn of the horizontal rows (only used for merging positions)
 	mutable GreyRowMeasure measure;
-	mutable std::vector<float> sum; // the samples of a neighbouring line
 	int spanLines = SPAN;
 
 	static GreyLines Rows(const ImageView& image, bool rotate)
 	{
 		// Rotated: lines run from the bottom of the image to the top, the first one at the left edge.
 		if (rotate)
-			return {image,
-					{0, static_cast<double>(image.height())},
-					{0, -1},
-					{1, 0},
-					image.width(),
-					image.height(),
-					true,
-					{},
-					{},
+			return {image,         {0, static_cast<double>(image.height())},
+					{0, -1},       {1, 0},
+					image.width(), image.height(),
+					true,          {},
 					SPAN};
-		return {image, {0, 0}, {1, 0}, {0, 1}, image.height(), image.width(), false, {}, {}, SPAN};
+		return {image, {0, 0}, {1, 0}, {0, 1}, image.height(), image.width(), false, {}, SPAN};
 	}
 
 	// Lines turned by `degrees` from the horizontal, one pixel apart, covering the whole image.
@@ -153,7 +147,6 @@ struct GreyLines {
 				static_cast<int>(nMax - nMin),
 				static_cast<int>(dMax - dMin),
 				false,
-				{},
 				{},
 				SPAN};
 	}
@@ -177,32 +170,13 @@ struct GreyLines {
 		if (row < 0 || row >= count) return false;
 		// Runs are 16-bit: a line longer than 65535 / SCALE pixels could not be measured, so it is not sampled.
 		if (static_cast<int64_t>(samples) * SCALE > 65535) return false;
-		if (!sampleLine(row)) return false;
-		auto& mean = measure.samples();
-		int n = 1;
-		for (int other = row - (spanLines - 1) / 2; other <= row + spanLines / 2; ++other) {
-			if (other == row || other < 0 || other >= count) continue;
-			std::swap(mean, sum);
-			const bool sampled = sampleLine(other);
-			std::swap(mean, sum);
-			if (!sampled || sum.size() != mean.size()) continue;
-			for (size_t i = 0; i < mean.size(); ++i) mean[i] += sum[i];
-			++n;
-		}
-		if (n > 1)
-			for (auto& v : mean) v /= static_cast<float>(n);
-		return measure.measure(SCALE, bars);
-	}
-
-	// The samples of one pixel line into measure.samples(), padded to the full line length; false where the line
-	// misses the image.
-	bool sampleLine(int row) const
-	{
-		const PointF start = origin + (row + 0.5) * normal;
+		// the line and its neighbours inside the image
+		const int first = std::max(0, row - (spanLines - 1) / 2), last = std::min(count - 1, row + spanLines / 2);
 		if (dir.x == 1 && dir.y == 0) {
-			measure.sampleRow(image, row);
+			measure.sampleRow(image, first, last - first + 1);
 		} else {
 			// only the part of the line inside the image; outside points would repeat the border pixels
+			const PointF start = origin + (row + 0.5) * normal;
 			double t0 = 0, t1 = samples;
 			auto clip = [&](double p, double d, double limit) {
 				if (std::abs(d) < 1e-9) return p >= 0 && p <= limit;
@@ -212,17 +186,17 @@ struct GreyLines {
 				return true;
 			};
 			if (!clip(start.x, dir.x, image.width()) || !clip(start.y, dir.y, image.height())) return false;
-			const int first = static_cast<int>(std::ceil(t0)), n = static_cast<int>(std::floor(t1)) - first;
+			const int from = static_cast<int>(std::ceil(t0)), n = static_cast<int>(std::floor(t1)) - from;
 			if (n < 3) return false;
-			measure.sampleLine(image, start.x + (first + 0.5) * dir.x, start.y + (first + 0.5) * dir.y, dir.x, dir.y,
-							   n);
+			const PointF p = start + (from + 0.5) * dir;
+			measure.sampleLine(image, p.x, p.y, dir.x, dir.y, n, row - first, last - row);
 			// pad to the full line length with the nearest sample so that positions stay comparable
 			auto& s = measure.samples();
-			const int before = first, after = samples - first - n;
+			const int before = from, after = samples - from - n;
 			if (after > 0) s.insert(s.end(), after, s.back());
 			if (before > 0) s.insert(s.begin(), before, s.front());
 		}
-		return true;
+		return measure.measure(SCALE, bars);
 	}
 
 	// Rows and columns are mapped to the image right away, so that the usual comparisons of row results
