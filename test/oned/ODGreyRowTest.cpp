@@ -14,7 +14,7 @@ using namespace Symbra::OneD;
 TEST(ODGreyRowTest, LinesAndTheirNeighboursOnALinearPicture)
 {
 	const int w = 60, h = 50;
-	auto value = [](double x, double y) { return 2 * x + 3 * y + 10; }; // at pixel centres x + 0.5, y + 0.5
+	auto value = [](double x, double y) { return 2 * x + y + 10; }; // at pixel centres x + 0.5, y + 0.5 (10 .. 177)
 	std::vector<uint8_t> px(w * h);
 	for (int y = 0; y < h; ++y)
 		for (int x = 0; x < w; ++x) px[y * w + x] = static_cast<uint8_t>(value(x, y));
@@ -25,9 +25,9 @@ TEST(ODGreyRowTest, LinesAndTheirNeighboursOnALinearPicture)
 		int before, after;
 		double shift; // of the mean against the line itself, in grey levels
 	};
-	// flat lines have their neighbours above and below (3 per row), steep ones left and right (2 per column);
+	// flat lines have their neighbours above and below (1 per row), steep ones left and right (2 per column);
 	// the normal of a line at 30 degrees points down (+y), of one at 70 degrees left (-x)
-	const Case cases[] = {{30, 0, 0, 0},  {30, 1, 1, 0}, {30, 0, 1, 1.5}, {30, 1, 0, -1.5}, {-20, 0, 2, 3},
+	const Case cases[] = {{30, 0, 0, 0},  {30, 1, 1, 0}, {30, 0, 1, 0.5}, {30, 1, 0, -0.5}, {-20, 0, 2, 1},
 						  {70, 0, 1, -1}, {70, 1, 0, 1}, {110, 0, 1, -1}, {0, 1, 1, 0},     {90, 0, 2, -2}};
 	GreyRowMeasure m;
 	for (const auto& c : cases) {
