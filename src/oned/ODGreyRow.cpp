@@ -182,45 +182,53 @@ bool GreyRowMeasure::measure(int scale, RunRow& res)
 		prevV = v;
 	};
 
-	int swingBlock = -1;
-	float swing = MIN_SWING;
-	for (int x = 1; x < n; ++x) {
-		if (x / BLOCK != swingBlock) {
-			swingBlock = x / BLOCK;
-			swing = swingAt(x);
-		}
+	// the swing per block
+	_swing.resize(blocks);
+	for (int b = 0; b < blocks; ++b) _swing[b] = swingAt(b * BLOCK);
+	const float* swing = _swing.data();
+
+	int x = 1;
+	for (; x < n && dir == 0; ++x) {
 		const float v = g[x];
-		if (dir == 0) {
-			if (v > hiV) hiV = v, hiX = x;
-			if (v < loV) loV = v, loX = x;
-			if (hiV - loV > swing) {
-				if (hiX < loX) {
-					dir = -1;
-					confirm(hiX, hiV);
-					candV = loV, candX = loX;
-				} else {
-					dir = 1;
-					confirm(loX, loV);
-					candV = hiV, candX = hiX;
-				}
-			}
-		} else if (dir > 0) {
-			if (v > candV) {
-				candV = v, candX = x;
-			} else if (candV - v > swing) {
-				confirm(candX, candV);
+		if (v > hiV) hiV = v, hiX = x;
+		if (v < loV) loV = v, loX = x;
+		if (hiV - loV > swing[x / BLOCK]) {
+			if (hiX < loX) {
 				dir = -1;
-				candV = v, candX = x;
+				confirm(hiX, hiV);
+				candV = loV, candX = loX;
+			} else {
+				dir = 1;
+				confirm(loX, loV);
+				candV = hiV, candX = hiX;
+			}
+		}
+	}
+	// Then each extreme in turn: the maximum until the samples fall by more than the swing below it, the
+	// minimum until they rise by more than the swing above it.
+	while (x < n) {
+		if (dir > 0) {
+			for (; x < n; ++x) {
+				const float v = g[x];
+				if (v > candV)
+					candV = v, candX = x;
+				else if (candV - v > swing[x / BLOCK])
+					break;
 			}
 		} else {
-			if (v < candV) {
-				candV = v, candX = x;
-			} else if (v - candV > swing) {
-				confirm(candX, candV);
-				dir = 1;
-				candV = v, candX = x;
+			for (; x < n; ++x) {
+				const float v = g[x];
+				if (v < candV)
+					candV = v, candX = x;
+				else if (v - candV > swing[x / BLOCK])
+					break;
 			}
 		}
+		if (x == n) break;
+		confirm(candX, candV);
+		dir = -dir;
+		candV = g[x], candX = x;
+		++x;
 	}
 	if (dir == 0) return false;
 	confirm(candX, candV);

@@ -14,7 +14,7 @@ namespace Symbra::OneD {
 /// share of the local contrast, which keeps flat noise out of the quiet zones.
 class GreyRowMeasure {
 	std::vector<float> _samples;
-	std::vector<float> _blockMin, _blockMax, _envMin, _envMax;
+	std::vector<float> _blockMin, _blockMax, _envMin, _envMax, _swing;
 	std::vector<float> _edges; // sub-pixel edge positions, alternately into a bar and out of it
 
 public:
