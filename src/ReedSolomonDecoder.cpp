@@ -1,5 +1,6 @@
 #include "ReedSolomonDecoder.h"
 
+#include "ErasureLocator.h"
 #include "GenericGF.h"
 #include "GenericGFPoly.h"
 
@@ -208,28 +209,16 @@ bool ReedSolomonDecodeWithErasures(const GenericGF& field, std::vector<int>& mes
 		for (size_t j = gamma.size() - 1; j > 0; --j) gamma[j] ^= field.product(X, gamma[j - 1]);
 	}
 
-	// Berlekamp-Massey, started from the erasure locator: lambda ends as the locator of errors and erasures.
-	std::vector<int> lambda = gamma, B = gamma, T;
-	int L = f;
-	for (int r = f + 1; r <= R; ++r) {
-		int delta = 0;
-		for (int j = 0; j <= L && j < static_cast<int>(lambda.size()); ++j)
-			if (r - 1 - j >= 0)
-				delta ^= field.product(lambda[static_cast<size_t>(j)], S[static_cast<size_t>(r - 1 - j)]);
-		B.insert(B.begin(), 0); // x * B
-		if (delta == 0) continue;
-		T = lambda;
-		if (T.size() < B.size()) T.resize(B.size(), 0);
-		for (size_t j = 0; j < B.size(); ++j) T[j] ^= field.product(delta, B[j]);
-		if (2 * L <= r - 1 + f) {
-			L = r + f - L;
-			const int inverse = field.reciprocal(delta);
-			B = lambda; // the locator before this step, divided by delta
-			for (auto& b : B) b = field.product(b, inverse);
-		}
-		lambda.swap(T);
-	}
-	while (lambda.size() > 1 && lambda.back() == 0) lambda.pop_back();
+	// in characteristic 2 adding and subtracting are both XOR
+	struct Binary {
+		const GenericGF& gf;
+		int add(int a, int b) const { return a ^ b; }
+		int subtract(int a, int b) const { return a ^ b; }
+		int multiply(int a, int b) const { return gf.product(a, b); }
+		int inverse(int a) const { return gf.reciprocal(a); }
+	};
+	std::vector<int> lambda;
+	const int L = ErrorsAndErasuresLocator(Binary{field}, gamma, S, f, R, lambda);
 	const int degree = static_cast<int>(lambda.size()) - 1;
 	if (degree != L || degree == 0 || 2 * (L - f) + f > R - spare) return false;
 

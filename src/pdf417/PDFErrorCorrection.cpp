@@ -1,5 +1,6 @@
 #include "pdf417/PDFErrorCorrection.h"
 
+#include "ErasureLocator.h"
 #include "pdf417/PDFModulusGF.h"
 #include "pdf417/PDFModulusPoly.h"
 
@@ -168,27 +169,8 @@ bool CorrectCodewordsWithErasures(std::vector<int>& codewords, int ecCount, cons
 			gamma[j] = field.subtract(gamma[j], field.multiply(X, gamma[j - 1]));
 	}
 
-	// Berlekamp-Massey, started from the erasure locator: lambda ends as the locator of errors and erasures.
-	std::vector<int> lambda = gamma, B = gamma, T;
-	int L = f;
-	for (int r = f + 1; r <= R; ++r) {
-		int delta = 0;
-		for (int j = 0; j <= L && j < static_cast<int>(lambda.size()); ++j)
-			if (r - 1 - j >= 0) delta = field.add(delta, field.multiply(lambda[j], S[r - 1 - j]));
-		B.insert(B.begin(), 0); // x * B
-		if (delta == 0) continue;
-		T = lambda;
-		if (T.size() < B.size()) T.resize(B.size(), 0);
-		for (size_t j = 0; j < B.size(); ++j) T[j] = field.subtract(T[j], field.multiply(delta, B[j]));
-		if (2 * L <= r - 1 + f) {
-			L = r + f - L;
-			const int inverse = field.inverse(delta);
-			B = lambda; // the locator before this step, divided by delta
-			for (auto& b : B) b = field.multiply(b, inverse);
-		}
-		lambda.swap(T);
-	}
-	while (lambda.size() > 1 && lambda.back() == 0) lambda.pop_back();
+	std::vector<int> lambda;
+	const int L = ErrorsAndErasuresLocator(field, gamma, S, f, R, lambda);
 	const int degree = static_cast<int>(lambda.size()) - 1;
 	if (degree != L || degree == 0 || 2 * (L - f) + f > R - 2) return false;
 

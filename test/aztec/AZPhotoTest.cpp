@@ -8,6 +8,7 @@
 #include "PerspectiveTransform.h"
 #include "Quadrilateral.h"
 #include "ReadBarcode.h"
+#include "TestBits.h"
 #include "aztec/AZDecoder.h"
 #include "aztec/AZDetector.h"
 #include "aztec/AZDetectorResult.h"
@@ -29,16 +30,9 @@ using namespace Symbra;
 using namespace Symbra::Aztec;
 using namespace Symbra::Aztec::Testing;
 using Symbra::Testing::Canvas;
+using Symbra::Testing::CountSet;
 
 namespace {
-
-int CountSet(const BitMatrix& m)
-{
-	int n = 0;
-	for (int y = 0; y < m.height(); ++y)
-		for (int x = 0; x < m.width(); ++x) n += m.get(x, y);
-	return n;
-}
 
 // The modules that differ between two grids.
 BitMatrix Difference(const BitMatrix& a, const BitMatrix& b)

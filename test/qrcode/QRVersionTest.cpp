@@ -1,21 +1,16 @@
 #include "qrcode/QRVersion.h"
 
 #include "BitMatrix.h"
+#include "TestBits.h"
 
 #include <gtest/gtest.h>
 
 using namespace Symbra;
 using namespace Symbra::QRCode;
 
-namespace {
+using Symbra::Testing::CountSet;
 
-int CountSet(const BitMatrix& m)
-{
-	int n = 0;
-	for (int y = 0; y < m.height(); ++y)
-		for (int x = 0; x < m.width(); ++x) n += m.get(x, y);
-	return n;
-}
+namespace {
 
 constexpr ErrorCorrectionLevel ALL_LEVELS[] = {ErrorCorrectionLevel::Low, ErrorCorrectionLevel::Medium,
 											   ErrorCorrectionLevel::Quartile, ErrorCorrectionLevel::High};

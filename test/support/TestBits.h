@@ -12,6 +12,15 @@
 
 namespace Symbra::Testing {
 
+/// The number of set modules of `m`.
+inline int CountSet(const BitMatrix& m)
+{
+	int n = 0;
+	for (int y = 0; y < m.height(); ++y)
+		for (int x = 0; x < m.width(); ++x) n += m.get(x, y);
+	return n;
+}
+
 /// Bits appended most significant first.
 struct BitStream {
 	std::vector<bool> bits;
