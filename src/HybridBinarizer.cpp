@@ -61,58 +61,12 @@ struct LumRows {
 // Threshold of every block: (min + max) / 2, or 0 where the block has no contrast.
 std::vector<uint8_t> BlockThresholds(const LumRows& img, int blocksX, int blocksY)
 {
-	using namespace Kernels;
-	const int w = img.width;
+	static_assert(BLOCK_SIZE == 8, "the block kernel works on 8 x 8 blocks");
 	std::vector<uint8_t> thresholds(static_cast<size_t>(blocksX) * blocksY);
-	std::vector<uint8_t> colMin(w), colMax(w);
-
-	for (int by = 0; by < blocksY; ++by) {
-		const int top = std::min(by * BLOCK_SIZE, img.height - BLOCK_SIZE);
-
-		// Column-wise minimum and maximum over the block row's 8 pixel rows, 16 columns at a time.
-		std::memcpy(colMin.data(), img.row(top), w);
-		std::memcpy(colMax.data(), img.row(top), w);
-		for (int dy = 1; dy < BLOCK_SIZE; ++dy) {
-			const uint8_t* src = img.row(top + dy);
-			int x = 0;
-			for (; x + 16 <= w; x += 16) {
-				U8x16 v = Load16(src + x);
-				Store16(colMin.data() + x, Min16(Load16(colMin.data() + x), v));
-				Store16(colMax.data() + x, Max16(Load16(colMax.data() + x), v));
-			}
-			for (; x < w; ++x) {
-				colMin[x] = std::min(colMin[x], src[x]);
-				colMax[x] = std::max(colMax[x], src[x]);
-			}
-		}
-
-		// Then across the 8 columns of each block, two blocks at a time; the last block overlaps its neighbour
-		// instead of running past the right edge.
-		uint8_t* out = thresholds.data() + static_cast<size_t>(by) * blocksX;
-		auto threshold = [](int mn, int mx) {
-			return mx - mn > MIN_DYNAMIC_RANGE ? static_cast<uint8_t>((mn + mx) >> 1) : 0;
-		};
-		const int alignedBlocks = blocksX - 1; // all but the last one start at 8 * bx
-		int bx = 0;
-		for (; bx + 2 <= alignedBlocks; bx += 2) {
-			U8x16 mn = Load16(colMin.data() + bx * BLOCK_SIZE);
-			U8x16 mx = Load16(colMax.data() + bx * BLOCK_SIZE);
-			MinMaxOfHalves(mn, mx);
-			out[bx] = threshold(mn[0], mx[0]);
-			out[bx + 1] = threshold(mn[8], mx[8]);
-		}
-		for (; bx < blocksX; ++bx) {
-			const int left = std::min(bx * BLOCK_SIZE, w - BLOCK_SIZE);
-			const uint8_t* mins = colMin.data() + left;
-			const uint8_t* maxs = colMax.data() + left;
-			uint8_t mn = mins[0], mx = maxs[0];
-			for (int i = 1; i < BLOCK_SIZE; ++i) {
-				mn = std::min(mn, mins[i]);
-				mx = std::max(mx, maxs[i]);
-			}
-			out[bx] = threshold(mn, mx);
-		}
-	}
+	Kernels::ForEachBlockMinMax(img.data, img.rowStride, img.width, img.height, [&](int bx, int by, int mn, int mx) {
+		thresholds[static_cast<size_t>(by) * blocksX + bx] =
+			mx - mn > MIN_DYNAMIC_RANGE ? static_cast<uint8_t>((mn + mx) >> 1) : 0;
+	});
 	return thresholds;
 }
 

@@ -1,5 +1,6 @@
 #include "ReadBarcode.h"
 
+#include "ContrastMap.h"
 #include "Enlarge.h"
 #include "GlobalHistogramBinarizer.h"
 #include "HybridBinarizer.h"
@@ -33,6 +34,9 @@ std::unique_ptr<BinaryBitmap> CreateBitmap(Binarizer binarizer, const ImageView&
 }
 
 namespace {
+
+// The luminance range of an 8 x 8 pixel block that counts as contrast for the last attempts.
+constexpr int LAST_RESORT_CONTRAST = 16;
 
 // The largest image (in pixels) that is enlarged for a last attempt at small matrix symbols.
 constexpr int64_t ENLARGE_MAX_PIXELS = 1 << 20;
@@ -217,6 +221,10 @@ std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options
 	};
 	auto someUnread = [&] { return res.empty() || !std::all_of(unread.begin(), unread.end(), isRead); };
 	if (!options.searchHard() || !someUnread()) return res;
+	// An image without a patch of contrast of 3 x 3 blocks (a blank page, a wall, a smooth gradient with a
+	// little sensor noise) holds no symbol, however blurred: the least a symbol covers with modules as small as
+	// these attempts read is such an area of blocks whose grey levels differ by at least LAST_RESORT_CONTRAST.
+	if (!ContrastMap(lum, LAST_RESORT_CONTRAST).hasSolidArea()) return res;
 	if (!readLayer(UnsharpMasked(lum), true, reader)) return res;
 
 	// Then, for matrix symbols, the image enlarged twice. Modules of one and a half to two pixels, turned off

@@ -1,6 +1,7 @@
 #include "ODReader.h"
 
 #include "BinaryBitmap.h"
+#include "ContrastMap.h"
 #include "ODCodabarReader.h"
 #include "ODCode128Reader.h"
 #include "ODCode39Reader.h"
@@ -100,6 +101,9 @@ struct BinarizedRows {
 	PointI afterScan(PointI p) const { return p; }
 };
 
+// The luminance range of an 8 x 8 pixel block that counts as contrast for the grey lines.
+constexpr int LINE_CONTRAST = 24;
+
 // Parallel lines through the grey image measured with sub-pixel edges. Line i starts at origin + i * normal
 // and runs along dir; run lengths are in 1 / SCALE pixel units.
 struct GreyLines {
@@ -115,6 +119,7 @@ struct GreyLines {
 	bool rotate; // a quarter turn of the horizontal rows (only used for merging positions)
 	mutable GreyRowMeasure measure;
 	int spanLines = SPAN;
+	const ContrastMap* contrast = nullptr; // with one: lines without a stretch of contrast are not measured
 
 	static GreyLines Rows(const ImageView& image, bool rotate)
 	{
@@ -165,11 +170,40 @@ struct GreyLines {
 		return std::move(*this);
 	}
 
+	// The same lines, leaving out those that do not pass through a stretch of contrast as long as a symbol.
+	GreyLines within(const ContrastMap& map) &&
+	{
+		contrast = &map;
+		return std::move(*this);
+	}
+
+	// The shortest linear symbol (a UPC-E or DataBar Limited symbol of modules as small as a pixel) covers more
+	// than this many pixels along a line, all of them in blocks with contrast but for the middle of wide bars
+	// and spaces (at most MAX_GAP pixels).
+	static constexpr int MIN_STRETCH = 40, MAX_GAP = 16;
+
+	// Whether line `row` runs through such a stretch, looked up every STEP pixels.
+	bool hasStretchOfContrast(int row) const
+	{
+		constexpr int STEP = ContrastMap::BLOCK / 2;
+		const PointF start = origin + (row + 0.5) * normal;
+		int first = -1, last = -1; // the current stretch
+		for (int t = 0; t < samples; t += STEP) {
+			const PointF p = start + (t + 0.5) * dir;
+			if (!contrast->at(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)))) continue;
+			if (first < 0 || t - last > MAX_GAP) first = t;
+			last = t;
+			if (last - first + STEP >= MIN_STRETCH) return true;
+		}
+		return false;
+	}
+
 	bool getRow(int row, RunRow& bars) const
 	{
 		if (row < 0 || row >= count) return false;
 		// Runs are 16-bit: a line longer than 65535 / SCALE pixels could not be measured, so it is not sampled.
 		if (static_cast<int64_t>(samples) * SCALE > 65535) return false;
+		if (contrast && !hasStretchOfContrast(row)) return false;
 		// the line and its neighbours inside the image
 		const int first = std::max(0, row - (spanLines - 1) / 2), last = std::min(count - 1, row + spanLines / 2);
 		if (dir.x == 1 && dir.y == 0) {
@@ -467,8 +501,14 @@ Results Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols) const
 	// About 128 rows each way (plus the rows next to a find) bound the cost on images without a symbol.
 	const int divisor = hard && !pure ? 128 : 0;
 	// The fast search measures each line on its own pixels.
+	// Searching hard, lines without a stretch of contrast are left out: the flat parts of a picture hold no
+	// symbol (this takes a quarter of the lines' cost on an image of a few objects on a plain ground). The
+	// threshold, as the binarizer's, lies well below the contrast of a printed symbol in shadow.
+	const std::optional<ContrastMap> contrast =
+		hard && !pure ? std::optional<ContrastMap>(std::in_place, lum, LINE_CONTRAST) : std::nullopt;
 	auto rows = [&](bool rotate) {
-		return hard ? GreyLines::Rows(lum, rotate) : GreyLines::Rows(lum, rotate).single();
+		if (!hard) return GreyLines::Rows(lum, rotate).single();
+		return contrast ? GreyLines::Rows(lum, rotate).within(*contrast) : GreyLines::Rows(lum, rotate);
 	};
 	auto res = ScanLines(_readers, rows(false), hard, pure, maxSymbols, lines, keep, divisor);
 	if (res.empty() && _opts.scanRotated())
@@ -478,7 +518,8 @@ Results Reader::decodeHarder(const BinaryBitmap& image, int maxSymbols) const
 	// Every 15 degrees between the rows and the columns, about 48 lines each (plus the lines next to a find).
 	for (double degrees : {22.5, -22.5, 45.0, -45.0, 67.5, -67.5}) {
 		if (!_opts.scanRotated() && std::abs(degrees) > 45) continue;
-		res = ScanLines(_readers, GreyLines::Turned(lum, degrees), hard, pure, maxSymbols, lines, keep, 48);
+		res = ScanLines(_readers, GreyLines::Turned(lum, degrees).within(*contrast), hard, pure, maxSymbols, lines,
+						keep, 48);
 		if (!res.empty()) break;
 	}
 	return res;

@@ -296,6 +296,8 @@ TEST(ODReaderTest, HardRenderingsAreRead)
 		{"turned by 20 degrees", {.module = 2, .angle = 20, .height = 12}},
 		{"turned by 200 degrees", {.module = 2, .angle = 200, .height = 12}},
 		{"pixel noise of 26 grey levels, 3 px", {.module = 3, .noise = 26}},
+		{"turned by 20 degrees, faint (30 grey levels)",
+		 {.module = 2, .angle = 20, .height = 12, .dark = 110, .light = 140}},
 	};
 	for (const auto& s : symbols)
 		for (const auto& r : renderings)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ImageView.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Symbra {
+
+/// Where an image has contrast: the blocks of BLOCK x BLOCK pixels whose darkest and lightest pixels lie at
+/// least `threshold` grey levels apart. Every symbol's modules give the blocks they cover such a range, while
+/// the empty parts of a picture (paper, sky, a wall, a smooth gradient) have none, so the costlier passes can
+/// leave lines and layers without any contrast alone. One pass over the pixels (the binarizer's block kernel).
+class ContrastMap {
+	int _width = 0, _height = 0, _blocksX = 0, _blocksY = 0;
+	std::vector<uint8_t> _marks;  // per block: its range reaches the threshold
+	std::vector<uint8_t> _around; // per block: it or one of its 8 neighbours has a mark
+	bool _all = false;            // an image smaller than a block counts as contrast everywhere
+
+public:
+	static constexpr int BLOCK = 8;
+
+	ContrastMap(const ImageView& lum, int threshold);
+
+	/// Whether the block holding pixel (x, y) or a neighbouring block has contrast (false outside the image).
+	bool near(int x, int y) const
+	{
+		if (x < 0 || y < 0 || x >= _width || y >= _height) return false;
+		return _all || _around[static_cast<size_t>(y / BLOCK) * _blocksX + x / BLOCK];
+	}
+
+	/// Whether the block holding pixel (x, y) has contrast (false outside the image).
+	bool at(int x, int y) const
+	{
+		if (x < 0 || y < 0 || x >= _width || y >= _height) return false;
+		return _all || _marks[static_cast<size_t>(y / BLOCK) * _blocksX + x / BLOCK];
+	}
+
+	/// Whether some block with contrast has contrast in all its 8 neighbours too: an area of 3 x 3 blocks,
+	/// the least a symbol of modules as small as a pixel and a half covers.
+	bool hasSolidArea() const;
+};
+
+} // namespace Symbra

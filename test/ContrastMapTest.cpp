@@ -1,0 +1,83 @@
+#include "ContrastMap.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Symbra;
+
+namespace {
+
+// A plain ground of grey 128 with a little noise (+-5 levels) and, where `patch` says so, stripes of 4 pixels
+// alternating between 100 and 140.
+template<typename Patch>
+std::vector<uint8_t> Picture(int w, int h, Patch patch)
+{
+	std::vector<uint8_t> px(w * h);
+	unsigned seed = 7;
+	for (int y = 0; y < h; ++y)
+		for (int x = 0; x < w; ++x) {
+			seed = seed * 1103515245 + 12345;
+			const int noise = static_cast<int>((seed >> 16) % 11) - 5;
+			px[y * w + x] = static_cast<uint8_t>(patch(x, y) ? ((x / 4) % 2 ? 100 : 140) : 128 + noise);
+		}
+	return px;
+}
+
+} // namespace
+
+TEST(ContrastMapTest, MarksTheBlocksOfAStripedPatchAndTheirNeighbours)
+{
+	// The patch covers the blocks 2..4 x 1..3 (pixels 16..39 x 8..31) of a 64 x 48 picture.
+	const int w = 64, h = 48;
+	const auto px = Picture(w, h, [](int x, int y) { return x >= 16 && x < 40 && y >= 8 && y < 32; });
+	const ContrastMap map(ImageView(px.data(), w, h, ImageFormat::Lum), 24);
+	EXPECT_TRUE(map.at(16, 8));
+	EXPECT_TRUE(map.at(39, 31));
+	EXPECT_FALSE(map.at(15, 8)); // the noise stays below the threshold
+	EXPECT_FALSE(map.at(40, 31));
+	EXPECT_TRUE(map.near(8, 0)); // next to a marked block
+	EXPECT_TRUE(map.near(47, 39));
+	EXPECT_FALSE(map.near(7, 20)); // two blocks away
+	EXPECT_FALSE(map.near(48, 20));
+	EXPECT_FALSE(map.at(-1, 10));
+	EXPECT_FALSE(map.near(64, 10));
+	EXPECT_TRUE(map.hasSolidArea());
+
+	// Noise alone is no contrast at this threshold, and a patch of 2 x 2 blocks no solid area.
+	const auto plain = Picture(w, h, [](int, int) { return false; });
+	EXPECT_FALSE(ContrastMap(ImageView(plain.data(), w, h, ImageFormat::Lum), 24).hasSolidArea());
+	EXPECT_TRUE(ContrastMap(ImageView(plain.data(), w, h, ImageFormat::Lum), 8).hasSolidArea());
+	const auto small = Picture(w, h, [](int x, int y) { return x >= 16 && x < 32 && y >= 8 && y < 24; });
+	EXPECT_FALSE(ContrastMap(ImageView(small.data(), w, h, ImageFormat::Lum), 24).hasSolidArea());
+}
+
+TEST(ContrastMapTest, EdgesColourAndTinyImages)
+{
+	// 21 columns: the last block (pixels 13..20) overlaps its neighbour and sees stripes in the last columns.
+	const int w = 21, h = 16;
+	const auto px = Picture(w, h, [](int x, int) { return x >= 17; });
+	const ContrastMap map(ImageView(px.data(), w, h, ImageFormat::Lum), 24);
+	EXPECT_TRUE(map.at(20, 0));
+	EXPECT_TRUE(map.at(16, 15));
+	EXPECT_FALSE(map.at(15, 0));
+
+	// A colour image counts by its green channel, as the grey-level readers take it.
+	std::vector<uint8_t> rgb(w * h * 3);
+	for (int i = 0; i < w * h; ++i) {
+		rgb[3 * i] = static_cast<uint8_t>(i % 2 ? 0 : 255); // contrast in red only
+		rgb[3 * i + 1] = px[i];
+		rgb[3 * i + 2] = 128;
+	}
+	const ContrastMap colour(ImageView(rgb.data(), w, h, ImageFormat::RGB), 24);
+	EXPECT_TRUE(colour.at(20, 0));
+	EXPECT_FALSE(colour.at(0, 0));
+
+	// An image smaller than a block is contrast everywhere inside it.
+	const uint8_t one = 77;
+	const ContrastMap tiny(ImageView(&one, 1, 1, ImageFormat::Lum), 24);
+	EXPECT_TRUE(tiny.at(0, 0));
+	EXPECT_TRUE(tiny.near(0, 0));
+	EXPECT_FALSE(tiny.at(1, 0));
+	EXPECT_TRUE(tiny.hasSolidArea());
+}
