@@ -79,6 +79,27 @@ void MergeRowPosition(Result& dst, const Result& src, bool rotated)
 	dst.setCorners(pos);
 }
 
+// The luminance range of an 8 x 8 pixel block that counts as contrast for the grey lines.
+constexpr int LINE_CONTRAST = 24;
+
+// Whether the line of `length` pixels from `start` along `dir` runs through a stretch of contrast as long as a
+// symbol: the shortest linear symbol (a UPC-E or DataBar Limited symbol of modules as small as a pixel) covers
+// more than MIN_STRETCH pixels along a line, all of them in blocks with contrast but for the middle of wide bars
+// and spaces (at most MAX_GAP pixels). The map is looked up every STEP pixels.
+bool HasStretchOfContrast(const ContrastMap& contrast, PointF start, PointF dir, int length)
+{
+	constexpr int MIN_STRETCH = 40, MAX_GAP = 16, STEP = ContrastMap::BLOCK / 2;
+	int first = -1, last = -1; // the current stretch
+	for (int t = 0; t < length; t += STEP) {
+		const PointF p = start + (t + 0.5) * dir;
+		if (!contrast.at(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)))) continue;
+		if (first < 0 || t - last > MAX_GAP) first = t;
+		last = t;
+		if (last - first + STEP >= MIN_STRETCH) return true;
+	}
+	return false;
+}
+
 // Rows of the binarized image, read horizontally or (rotate) from bottom to top.
 struct BinarizedRows {
 	const BinaryBitmap& image;
@@ -100,9 +121,6 @@ struct BinarizedRows {
 	}
 	PointI afterScan(PointI p) const { return p; }
 };
-
-// The luminance range of an 8 x 8 pixel block that counts as contrast for the grey lines.
-constexpr int LINE_CONTRAST = 24;
 
 // Parallel lines through the grey image measured with sub-pixel edges. Line i starts at origin + i * normal
 // and runs along dir; run lengths are in 1 / SCALE pixel units.
@@ -177,33 +195,12 @@ struct GreyLines {
 		return std::move(*this);
 	}
 
-	// The shortest linear symbol (a UPC-E or DataBar Limited symbol of modules as small as a pixel) covers more
-	// than this many pixels along a line, all of them in blocks with contrast but for the middle of wide bars
-	// and spaces (at most MAX_GAP pixels).
-	static constexpr int MIN_STRETCH = 40, MAX_GAP = 16;
-
-	// Whether line `row` runs through such a stretch, looked up every STEP pixels.
-	bool hasStretchOfContrast(int row) const
-	{
-		constexpr int STEP = ContrastMap::BLOCK / 2;
-		const PointF start = origin + (row + 0.5) * normal;
-		int first = -1, last = -1; // the current stretch
-		for (int t = 0; t < samples; t += STEP) {
-			const PointF p = start + (t + 0.5) * dir;
-			if (!contrast->at(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)))) continue;
-			if (first < 0 || t - last > MAX_GAP) first = t;
-			last = t;
-			if (last - first + STEP >= MIN_STRETCH) return true;
-		}
-		return false;
-	}
-
 	bool getRow(int row, RunRow& bars) const
 	{
 		if (row < 0 || row >= count) return false;
 		// Runs are 16-bit: a line longer than 65535 / SCALE pixels could not be measured, so it is not sampled.
 		if (static_cast<int64_t>(samples) * SCALE > 65535) return false;
-		if (contrast && !hasStretchOfContrast(row)) return false;
+		if (contrast && !HasStretchOfContrast(*contrast, origin + (row + 0.5) * normal, dir, samples)) return false;
 		// the line and its neighbours inside the image
 		const int first = std::max(0, row - (spanLines - 1) / 2), last = std::min(count - 1, row + spanLines / 2);
 		if (dir.x == 1 && dir.y == 0) {
