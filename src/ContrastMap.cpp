@@ -55,18 +55,37 @@ ContrastMap::ContrastMap(const ImageView& lum, int threshold)
 	}
 }
 
+bool ContrastMap::isSolid(int bx, int by) const
+{
+	if (bx < 1 || by < 1 || bx + 1 >= _blocksX || by + 1 >= _blocksY) return false;
+	for (int dy = -1; dy <= 1; ++dy)
+		for (int dx = -1; dx <= 1; ++dx)
+			if (!_marks[static_cast<size_t>(by + dy) * _blocksX + bx + dx]) return false;
+	return true;
+}
+
 bool ContrastMap::hasSolidArea() const
 {
 	if (_all) return true;
-	auto mark = [&](int bx, int by) { return _marks[static_cast<size_t>(by) * _blocksX + bx] != 0; };
 	for (int by = 1; by + 1 < _blocksY; ++by)
-		for (int bx = 1; bx + 1 < _blocksX; ++bx) {
-			bool solid = true;
-			for (int dy = -1; dy <= 1 && solid; ++dy)
-				for (int dx = -1; dx <= 1 && solid; ++dx) solid = mark(bx + dx, by + dy);
-			if (solid) return true;
-		}
+		for (int bx = 1; bx + 1 < _blocksX; ++bx)
+			if (isSolid(bx, by)) return true;
 	return false;
+}
+
+std::vector<PointI> ContrastMap::solidAreaMiddles() const
+{
+	std::vector<PointI> res;
+	if (_all) {
+		res.emplace_back(_width / 2, _height / 2);
+		return res;
+	}
+	for (int by = 1; by + 1 < _blocksY; ++by)
+		for (int bx = 1; bx + 1 < _blocksX; ++bx)
+			if (isSolid(bx, by))
+				res.emplace_back(std::min(bx * BLOCK + BLOCK / 2, _width - 1),
+								 std::min(by * BLOCK + BLOCK / 2, _height - 1));
+	return res;
 }
 
 } // namespace Symbra

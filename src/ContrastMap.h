@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageView.h"
+#include "Point.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,6 +17,8 @@ class ContrastMap {
 	std::vector<uint8_t> _marks;  // per block: its range reaches the threshold
 	std::vector<uint8_t> _around; // per block: it or one of its 8 neighbours has a mark
 	bool _all = false;            // an image smaller than a block counts as contrast everywhere
+
+	bool isSolid(int bx, int by) const; // the block and its 8 neighbours have contrast
 
 public:
 	static constexpr int BLOCK = 8;
@@ -39,6 +42,9 @@ public:
 	/// Whether some block with contrast has contrast in all its 8 neighbours too: an area of 3 x 3 blocks,
 	/// the least a symbol of modules as small as a pixel and a half covers.
 	bool hasSolidArea() const;
+
+	/// The middles of the blocks that have contrast in all their 8 neighbours too (see hasSolidArea).
+	std::vector<PointI> solidAreaMiddles() const;
 };
 
 } // namespace Symbra

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -118,6 +119,23 @@ void DropLinearInsideMatrix(std::vector<Result>& res)
 	});
 }
 
+// Whether every point of `middles` lies at (or next to) a symbol in `res`. The margin around each symbol, a
+// quarter of its larger side, takes in the human-readable text printed next to a linear symbol.
+bool AllAtSymbols(const std::vector<PointI>& middles, const std::vector<Result>& res)
+{
+	std::vector<Quadrilateral<PointI>> places;
+	for (const auto& r : res) {
+		const auto box = BoundingBox(r.position());
+		const int side = std::max(box[2].x - box[0].x, box[2].y - box[0].y);
+		places.push_back(Grown(r.position(), side / 4 + ContrastMap::BLOCK));
+	}
+	return std::all_of(middles.begin(), middles.end(), [&](const PointI& p) {
+		return std::any_of(places.begin(), places.end(), [&](const auto& q) {
+			return p.x >= q[0].x && p.x <= q[2].x && p.y >= q[0].y && p.y <= q[2].y;
+		});
+	});
+}
+
 std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options)
 {
 	// Run lengths are 16 bit.
@@ -146,6 +164,15 @@ std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options
 	// Places (in image pixels) where a symbol was located but not decoded.
 	std::vector<CornerQuad> unread;
 	int left = options.maxSymbols() ? options.maxSymbols() : INT_MAX;
+	// Once symbols are read, the inverted bitmaps and the reduced layers are left out where every area of
+	// contrast in the image lies at a symbol read: there is nothing else to find (a light-on-dark symbol, or one
+	// that only the reduced layers read, would be an area of its own).
+	std::optional<std::vector<PointI>> contrastAreas;
+	auto restIsPlain = [&] {
+		if (res.empty()) return false;
+		if (!contrastAreas) contrastAreas = ContrastMap(lum, LAST_RESORT_CONTRAST).solidAreaMiddles();
+		return AllAtSymbols(*contrastAreas, res);
+	};
 	// Reads one layer with `layerReader`, upright and (when asked and `lastResort` is false) inverted, adding
 	// the symbols not found before; false once maxSymbols are found. A layer is the image reduced by a whole
 	// factor or (a last resort) enlarged twice.
@@ -169,7 +196,7 @@ std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options
 		}
 		for (bool invert : {false, true}) {
 			if (invert) {
-				if (!options.scanInverted() || lastResort) break;
+				if (!options.scanInverted() || lastResort || restIsPlain()) break;
 				bitmap->invert();
 			}
 			const size_t unreadBefore = unread.size();
@@ -205,8 +232,10 @@ std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options
 		return true;
 	};
 
-	for (const auto& layer : pyramid.layers)
+	for (const auto& layer : pyramid.layers) {
+		if (&layer != &pyramid.layers.front() && restIsPlain()) break;
 		if (!readLayer(layer, false, reader)) return res;
+	}
 
 	// Last resort when searching hard and nothing was found, or a symbol was located but not read away from
 	// every symbol that was (in an image of several symbols, the ones read do not make up for a lost one):

@@ -43,6 +43,7 @@ TEST(ContrastMapTest, MarksTheBlocksOfAStripedPatchAndTheirNeighbours)
 	EXPECT_FALSE(map.at(-1, 10));
 	EXPECT_FALSE(map.near(64, 10));
 	EXPECT_TRUE(map.hasSolidArea());
+	EXPECT_EQ(map.solidAreaMiddles(), std::vector<PointI>{PointI(28, 20)}); // block (3, 2), the patch's middle
 
 	// Noise alone is no contrast at this threshold, and a patch of 2 x 2 blocks no solid area.
 	const auto plain = Picture(w, h, [](int, int) { return false; });
@@ -80,4 +81,5 @@ TEST(ContrastMapTest, EdgesColourAndTinyImages)
 	EXPECT_TRUE(tiny.near(0, 0));
 	EXPECT_FALSE(tiny.at(1, 0));
 	EXPECT_TRUE(tiny.hasSolidArea());
+	EXPECT_EQ(tiny.solidAreaMiddles(), std::vector<PointI>{PointI(0, 0)});
 }

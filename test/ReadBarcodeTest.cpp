@@ -146,6 +146,23 @@ TEST(ReadBarcodeTest, PositionsFromReducedLayersAreScaled)
 	EXPECT_EQ(res[0].position()[0].y % 3, 0);
 }
 
+TEST(ReadBarcodeTest, SymbolsOnlyAReducedLayerReadsAreFoundBesideOthers)
+{
+	// The split-bar symbol of the test above below a plain one, which is read at full size: the split one is an
+	// area of contrast away from it, so the reduced layer is still read for it (at a multiple of 3 pixels, its
+	// white columns stay aligned with the reduced layer's blocks).
+	auto split = Code128Image({CODE_START_B, 33, 34, 35}, 60, 9, 0);
+	for (int y = 0; y < split.height; ++y)
+		for (int x = 0; x < split.width; x += 3) split.at(x, y) = 255;
+	auto plain = Code128Image({CODE_START_B, 50, 51}, 60, 3, 0);
+	Canvas g(split.width + 60, 270, 255);
+	g.paste(plain, 30, 30);
+	g.paste(split, 30, 150);
+	std::vector<std::string> texts;
+	for (const auto& r : ReadBarcodes(g.view())) texts.push_back(r.text());
+	EXPECT_EQ(texts, (std::vector<std::string>{"RS", "ABC"}));
+}
+
 TEST(ReadBarcodeTest, MaxSymbolsAndOrder)
 {
 	// Three symbols stacked vertically: results come sorted top to bottom.
