@@ -88,4 +88,26 @@ std::vector<PointI> ContrastMap::solidAreaMiddles() const
 	return res;
 }
 
+bool AllAtSymbols(const std::vector<PointI>& middles, const std::vector<CornerQuad>& places)
+{
+	struct Box {
+		int left, top, right, bottom;
+	};
+	std::vector<Box> boxes;
+	boxes.reserve(places.size());
+	for (const auto& q : places) {
+		Box b{q[0].x, q[0].y, q[0].x, q[0].y};
+		for (const auto& p : q)
+			b = {std::min(b.left, p.x), std::min(b.top, p.y), std::max(b.right, p.x), std::max(b.bottom, p.y)};
+		const int w = b.right - b.left, h = b.bottom - b.top;
+		const int margin = std::min(std::max(w, h) / 4, std::min(w, h)) + ContrastMap::BLOCK;
+		boxes.push_back({b.left - margin, b.top - margin, b.right + margin, b.bottom + margin});
+	}
+	return std::all_of(middles.begin(), middles.end(), [&](const PointI& p) {
+		return std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) {
+			return p.x >= b.left && p.x <= b.right && p.y >= b.top && p.y <= b.bottom;
+		});
+	});
+}
+
 } // namespace Symbra

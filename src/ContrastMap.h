@@ -2,6 +2,7 @@
 
 #include "ImageView.h"
 #include "Point.h"
+#include "Quadrilateral.h"
 
 #include <cstdint>
 #include <vector>
@@ -46,5 +47,16 @@ public:
 	/// The middles of the blocks that have contrast in all their 8 neighbours too (see hasSolidArea).
 	std::vector<PointI> solidAreaMiddles() const;
 };
+
+/// The luminance range of an 8 x 8 pixel block that counts as contrast where the map looks for areas that may
+/// hold a symbol: well below a printed symbol's contrast even in shadow or under blur.
+constexpr int AREA_CONTRAST = 16;
+
+/// Whether every point of `middles` (solid areas of contrast, see ContrastMap::solidAreaMiddles) lies at one of
+/// the symbols at `places`: within its bounding box grown by a quarter of its larger side (at most its smaller
+/// side) and a block, which takes in a symbol's quiet zone and the human-readable text printed next to a linear
+/// symbol. Where they all do, the image holds nothing else to read. A thin place (a linear misreading along the
+/// timing pattern of a matrix symbol, say) does not reach over the symbol around it.
+bool AllAtSymbols(const std::vector<PointI>& middles, const std::vector<CornerQuad>& places);
 
 } // namespace Symbra

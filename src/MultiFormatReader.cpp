@@ -1,6 +1,7 @@
 #include "MultiFormatReader.h"
 
 #include "BinaryBitmap.h"
+#include "ContrastMap.h"
 #include "Reader.h"
 #include "aztec/AZReader.h"
 #include "datamatrix/DMReader.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace Symbra {
@@ -90,12 +92,24 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 				keep(earlyFound);
 			}
 
+	// Once symbols are found, the readers still to come are left out where every area of contrast in the bitmap
+	// lies at one of them: nothing else is there to read (a linear symbol's rows, say, would cost the matrix
+	// readers about as much again as reading it).
+	std::optional<std::vector<PointI>> contrastAreas;
+	auto restIsPlain = [&] {
+		if (taken.empty()) return false;
+		if (!contrastAreas) contrastAreas = ContrastMap(image.luminance(), AREA_CONTRAST).solidAreaMiddles();
+		return AllAtSymbols(*contrastAreas, taken);
+	};
+
 	// The costlier further attempts run only when the bitmap gave nothing at all: a bitmap with a symbol
 	// found by one reader does not pay for another reader's last resort.
+	bool onlyEarly = !earlyFound.empty() && restIsPlain(); // (the early results still count in their place)
 	for (bool harder : {false, true}) {
 		if (harder && (!furtherAttempts || !res.empty())) break;
 		for (const auto& reader : _readers) {
 			if (image.inverted() && !reader->canReadInverted) continue;
+			if (onlyEarly && reader.get() != early) continue;
 			std::vector<Result> found;
 			if (harder) {
 				found = reader->decodeHarder(image, maxSymbols, places);
@@ -108,8 +122,10 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 				keep(found);
 			}
 			maxSymbols -= static_cast<int>(found.size());
+			const bool more = !found.empty();
 			res.insert(res.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 			if (maxSymbols <= 0) break;
+			if (more && !onlyEarly) onlyEarly = restIsPlain();
 		}
 	}
 

@@ -36,9 +36,6 @@ std::unique_ptr<BinaryBitmap> CreateBitmap(Binarizer binarizer, const ImageView&
 
 namespace {
 
-// The luminance range of an 8 x 8 pixel block that counts as contrast for the last attempts.
-constexpr int LAST_RESORT_CONTRAST = 16;
-
 // The largest image (in pixels) that is enlarged for a last attempt at small matrix symbols.
 constexpr int64_t ENLARGE_MAX_PIXELS = 1 << 20;
 
@@ -119,23 +116,6 @@ void DropLinearInsideMatrix(std::vector<Result>& res)
 	});
 }
 
-// Whether every point of `middles` lies at (or next to) a symbol in `res`. The margin around each symbol, a
-// quarter of its larger side, takes in the human-readable text printed next to a linear symbol.
-bool AllAtSymbols(const std::vector<PointI>& middles, const std::vector<Result>& res)
-{
-	std::vector<Quadrilateral<PointI>> places;
-	for (const auto& r : res) {
-		const auto box = BoundingBox(r.position());
-		const int side = std::max(box[2].x - box[0].x, box[2].y - box[0].y);
-		places.push_back(Grown(r.position(), side / 4 + ContrastMap::BLOCK));
-	}
-	return std::all_of(middles.begin(), middles.end(), [&](const PointI& p) {
-		return std::any_of(places.begin(), places.end(), [&](const auto& q) {
-			return p.x >= q[0].x && p.x <= q[2].x && p.y >= q[0].y && p.y <= q[2].y;
-		});
-	});
-}
-
 std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options)
 {
 	// Run lengths are 16 bit.
@@ -170,8 +150,10 @@ std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options
 	std::optional<std::vector<PointI>> contrastAreas;
 	auto restIsPlain = [&] {
 		if (res.empty()) return false;
-		if (!contrastAreas) contrastAreas = ContrastMap(lum, LAST_RESORT_CONTRAST).solidAreaMiddles();
-		return AllAtSymbols(*contrastAreas, res);
+		if (!contrastAreas) contrastAreas = ContrastMap(lum, AREA_CONTRAST).solidAreaMiddles();
+		std::vector<CornerQuad> places;
+		for (const auto& r : res) places.push_back(r.position());
+		return AllAtSymbols(*contrastAreas, places);
 	};
 	// Reads one layer with `layerReader`, upright and (when asked and `lastResort` is false) inverted, adding
 	// the symbols not found before; false once maxSymbols are found. A layer is the image reduced by a whole
@@ -252,8 +234,8 @@ std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options
 	if (!options.searchHard() || !someUnread()) return res;
 	// An image without a patch of contrast of 3 x 3 blocks (a blank page, a wall, a smooth gradient with a
 	// little sensor noise) holds no symbol, however blurred: the least a symbol covers with modules as small as
-	// these attempts read is such an area of blocks whose grey levels differ by at least LAST_RESORT_CONTRAST.
-	if (!ContrastMap(lum, LAST_RESORT_CONTRAST).hasSolidArea()) return res;
+	// these attempts read is such an area of blocks whose grey levels differ by at least AREA_CONTRAST.
+	if (!ContrastMap(lum, AREA_CONTRAST).hasSolidArea()) return res;
 	if (!readLayer(UnsharpMasked(lum), true, reader)) return res;
 
 	// Then, for matrix symbols, the image enlarged twice. Modules of one and a half to two pixels, turned off
