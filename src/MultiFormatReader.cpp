@@ -78,20 +78,6 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 			if (r.isValid()) taken.push_back(r.position());
 	};
 
-	// Where more than one symbol is wanted, the linear reader reads the bitmap before the others, so that the
-	// matrix readers can pass over the symbols it found (they would follow a linear symbol's bars as edges, at
-	// about a third of the cost of reading such an image). Its results still count in its place in the order,
-	// so that the limit keeps the same symbols.
-	const Reader* early = nullptr;
-	std::vector<Result> earlyFound;
-	if (maxSymbols > 1 && !image.inverted())
-		for (const auto& reader : _readers)
-			if (dynamic_cast<const OneD::Reader*>(reader.get())) {
-				early = reader.get();
-				earlyFound = reader->decode(image, maxSymbols, places, taken);
-				keep(earlyFound);
-			}
-
 	// Once symbols are found, the readers still to come are left out where every area of contrast in the bitmap
 	// lies at one of them: nothing else is there to read (a linear symbol's rows, say, would cost the matrix
 	// readers about as much again as reading it).
@@ -102,20 +88,47 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 		return AllAtSymbols(*contrastAreas, taken);
 	};
 
+	// Where more than one symbol is wanted, the row-based readers read the bitmap before the others: PDF417, then
+	// the linear reader, so that the matrix readers can pass over the symbols it found (they would follow a linear
+	// symbol's bars as edges, at about a third of the cost of reading such an image). A PDF417 symbol found first
+	// spares the linear readers its rows; looking for one costs little. Their results still count in their place
+	// in the order, so that the limit keeps the same symbols.
+	struct Early {
+		const Reader* reader;
+		std::vector<Result> found;
+	};
+	std::vector<Early> early;
+	bool onlyEarly = false; // the other readers are left out (see restIsPlain)
+	if (maxSymbols > 1 && !image.inverted()) {
+		auto runEarly = [&](const Reader* reader) {
+			early.push_back({reader, reader->decode(image, maxSymbols, places, taken)});
+			keep(early.back().found);
+			if (!early.back().found.empty()) onlyEarly = restIsPlain();
+		};
+		for (const auto& reader : _readers)
+			if (dynamic_cast<const Pdf417::Reader*>(reader.get())) runEarly(reader.get());
+		for (const auto& reader : _readers)
+			if (dynamic_cast<const OneD::Reader*>(reader.get()) && !onlyEarly) runEarly(reader.get());
+	}
+	auto earlyOf = [&](const Reader* reader) {
+		auto e = std::find_if(early.begin(), early.end(), [&](const Early& x) { return x.reader == reader; });
+		return e == early.end() ? nullptr : &e->found;
+	};
+
 	// The costlier further attempts run only when the bitmap gave nothing at all: a bitmap with a symbol
 	// found by one reader does not pay for another reader's last resort.
-	bool onlyEarly = !earlyFound.empty() && restIsPlain(); // (the early results still count in their place)
 	for (bool harder : {false, true}) {
 		if (harder && (!furtherAttempts || !res.empty())) break;
 		for (const auto& reader : _readers) {
 			if (image.inverted() && !reader->canReadInverted) continue;
-			if (onlyEarly && reader.get() != early) continue;
+			auto* earlyFound = harder ? nullptr : earlyOf(reader.get());
+			if (onlyEarly && !earlyFound) continue;
 			std::vector<Result> found;
 			if (harder) {
 				found = reader->decodeHarder(image, maxSymbols, places);
 				keep(found);
-			} else if (reader.get() == early) {
-				found = std::move(earlyFound);
+			} else if (earlyFound) {
+				found = std::move(*earlyFound);
 				if (static_cast<int>(found.size()) > maxSymbols) found.erase(found.begin() + maxSymbols, found.end());
 			} else {
 				found = reader->decode(image, maxSymbols, places, taken);

@@ -350,6 +350,24 @@ TEST(ReadBarcodeTest, MatrixSymbolsBesideALinearOneAreRead)
 	EXPECT_EQ(formats, (std::vector<BarcodeFormat>{BarcodeFormat::Aztec, BarcodeFormat::QRCode}));
 }
 
+TEST(ReadBarcodeTest, ALinearSymbolBesideAPdf417OneIsRead)
+{
+	// The PDF417 symbol is read before the linear readers look at the image; the linear symbol is an area of
+	// contrast of its own, so they still do. Alone, the PDF417 symbol is the only result.
+	const auto pdf = MultiFormatWriter(BarcodeFormat::PDF417).setMargin(0).encode("PDF417 FIRST", 0, 0);
+	auto linear = Code128Image({CODE_START_B, 33, 34, 35, 36}, 80, 2, 0);
+	Canvas g(std::max(pdf.width() * 2, linear.width) + 60, pdf.height() * 2 + 180, 255);
+	g.draw(pdf, 30, 30, 2);
+	std::vector<std::string> texts;
+	for (const auto& r : ReadBarcodes(g.view())) texts.push_back(ToString(r.format()) + ": " + r.text());
+	EXPECT_EQ(texts, std::vector<std::string>{"PDF417: PDF417 FIRST"});
+
+	g.paste(linear, 30, pdf.height() * 2 + 70);
+	texts.clear();
+	for (const auto& r : ReadBarcodes(g.view())) texts.push_back(ToString(r.format()) + ": " + r.text());
+	EXPECT_EQ(texts, (std::vector<std::string>{"PDF417: PDF417 FIRST", "Code128: ABCD"}));
+}
+
 // Symbols with modules of 1.6 pixels turned off the pixel grid, as a camera sees them (each pixel the average of
 // the area it covers): the finder patterns lose their proportions; the QR Code and the Data Matrix symbol are read
 // only from the image enlarged twice.
