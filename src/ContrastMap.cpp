@@ -100,7 +100,7 @@ bool AllAtSymbols(const std::vector<PointI>& middles, const std::vector<CornerQu
 		for (const auto& p : q)
 			b = {std::min(b.left, p.x), std::min(b.top, p.y), std::max(b.right, p.x), std::max(b.bottom, p.y)};
 		const int w = b.right - b.left, h = b.bottom - b.top;
-		const int margin = std::min(std::max(w, h) / 4, std::min(w, h)) + ContrastMap::BLOCK;
+		const int margin = std::min(std::max(w, h) / 8, std::min(w, h)) + ContrastMap::BLOCK;
 		boxes.push_back({b.left - margin, b.top - margin, b.right + margin, b.bottom + margin});
 	}
 	return std::all_of(middles.begin(), middles.end(), [&](const PointI& p) {

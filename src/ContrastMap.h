@@ -53,10 +53,11 @@ public:
 constexpr int AREA_CONTRAST = 16;
 
 /// Whether every point of `middles` (solid areas of contrast, see ContrastMap::solidAreaMiddles) lies at one of
-/// the symbols at `places`: within its bounding box grown by a quarter of its larger side (at most its smaller
-/// side) and a block, which takes in a symbol's quiet zone and the human-readable text printed next to a linear
-/// symbol. Where they all do, the image holds nothing else to read. A thin place (a linear misreading along the
-/// timing pattern of a matrix symbol, say) does not reach over the symbol around it.
+/// the symbols at `places`: within its bounding box grown by an eighth of its larger side (at most its smaller
+/// side) and a block, which takes in the edge blocks of a symbol and the human-readable text printed under a
+/// linear symbol (about a tenth of its length), but not a second symbol outside its quiet zone. Where they all
+/// do, the image holds nothing else to read. A thin place (a linear misreading along the timing pattern of a
+/// matrix symbol, say) does not reach over the symbol around it.
 bool AllAtSymbols(const std::vector<PointI>& middles, const std::vector<CornerQuad>& places);
 
 } // namespace Symbra

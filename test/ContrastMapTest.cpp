@@ -89,10 +89,10 @@ TEST(ContrastMapTest, AreasAtSymbolsIncludeQuietZoneAndTextButNotWhatAThinPlaceL
 	auto box = [](int left, int top, int right, int bottom) {
 		return CornerQuad{PointI{left, top}, {right, top}, {right, bottom}, {left, bottom}};
 	};
-	// A 200 x 100 symbol reaches 50 + 8 pixels beyond its box: the text under a linear symbol is at it.
+	// A 200 x 100 symbol reaches 25 + 8 pixels beyond its box: the text under a linear symbol is at it.
 	const std::vector<CornerQuad> symbol = {box(100, 100, 300, 200)};
-	EXPECT_TRUE(AllAtSymbols({PointI(200, 150), PointI(200, 250), PointI(45, 100)}, symbol));
-	EXPECT_FALSE(AllAtSymbols({PointI(200, 150), PointI(200, 262)}, symbol));
+	EXPECT_TRUE(AllAtSymbols({PointI(200, 150), PointI(200, 225), PointI(67, 100)}, symbol));
+	EXPECT_FALSE(AllAtSymbols({PointI(200, 150), PointI(200, 240)}, symbol));
 	// A place 3 pixels high (a misreading along a row of modules) reaches only 3 + 8 pixels beyond itself.
 	const std::vector<CornerQuad> thin = {box(100, 100, 300, 103)};
 	EXPECT_TRUE(AllAtSymbols({PointI(200, 112)}, thin));

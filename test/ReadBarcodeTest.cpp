@@ -368,6 +368,25 @@ TEST(ReadBarcodeTest, ALinearSymbolBesideAPdf417OneIsRead)
 	EXPECT_EQ(texts, (std::vector<std::string>{"PDF417: PDF417 FIRST", "Code128: ABCD"}));
 }
 
+TEST(ReadBarcodeTest, ASmallSymbolJustOutsideALinearOnesQuietZoneIsRead)
+{
+	// A QR Code of 42 pixels 60 pixels to the right of a 400-pixel linear symbol (whose quiet zone is 40 pixels
+	// wide): the area around a symbol read that counts as the symbol's own stays within its quiet zone and text.
+	auto linear = Code128Image({CODE_START_B, 33, 34, 35, 36, 37, 38}, 100, 4, 0);
+	const auto qr = MultiFormatWriter(BarcodeFormat::QRCode).setMargin(0).encode("NEXT TO IT", 0, 0);
+	ASSERT_EQ(qr.width(), 21);
+	Canvas g(linear.width + 200, 200, 255);
+	g.paste(linear, 40, 50);
+	int lastBar = 0; // the linear symbol's right end
+	for (int x = 0; x < linear.width; ++x)
+		if (linear.at(x, 0) < 128) lastBar = x;
+	g.draw(qr, 40 + lastBar + 60, 79, 2);
+	std::vector<std::string> texts;
+	for (const auto& r : ReadBarcodes(g.view())) texts.push_back(ToString(r.format()) + ": " + r.text());
+	std::sort(texts.begin(), texts.end());
+	EXPECT_EQ(texts, (std::vector<std::string>{"Code128: ABCDEF", "QRCode: NEXT TO IT"}));
+}
+
 // Symbols with modules of 1.6 pixels turned off the pixel grid, as a camera sees them (each pixel the average of
 // the area it covers): the finder patterns lose their proportions; the QR Code and the Data Matrix symbol are read
 // only from the image enlarged twice.
