@@ -88,25 +88,27 @@ std::vector<PointI> ContrastMap::solidAreaMiddles() const
 	return res;
 }
 
-bool AllAtSymbols(const std::vector<PointI>& middles, const std::vector<CornerQuad>& places)
+SymbolArea::SymbolArea(const CornerQuad& place, bool linear, int orientation)
 {
-	struct Box {
-		int left, top, right, bottom;
-	};
-	std::vector<Box> boxes;
-	boxes.reserve(places.size());
-	for (const auto& q : places) {
-		Box b{q[0].x, q[0].y, q[0].x, q[0].y};
-		for (const auto& p : q)
-			b = {std::min(b.left, p.x), std::min(b.top, p.y), std::max(b.right, p.x), std::max(b.bottom, p.y)};
-		const int w = b.right - b.left, h = b.bottom - b.top;
-		const int margin = std::min(std::max(w, h) / 8, std::min(w, h)) + ContrastMap::BLOCK;
-		boxes.push_back({b.left - margin, b.top - margin, b.right + margin, b.bottom + margin});
-	}
+	left = right = place[0].x, top = bottom = place[0].y;
+	for (const auto& p : place)
+		left = std::min(left, p.x), top = std::min(top, p.y), right = std::max(right, p.x),
+		bottom = std::max(bottom, p.y);
+	const int w = right - left, h = bottom - top;
+	int mx = std::min(std::max(w, h) / 8, std::min(w, h)), my = mx;
+	const int turn = ((orientation % 180) + 180) % 180; // 0: bars upright, 90: bars across
+	if (linear && (turn <= 10 || turn >= 170))
+		mx = 0, my = std::min(w / 4, h);
+	else if (linear && turn >= 80 && turn <= 100)
+		mx = std::min(h / 4, w), my = 0;
+	left -= mx + ContrastMap::BLOCK, right += mx + ContrastMap::BLOCK;
+	top -= my + ContrastMap::BLOCK, bottom += my + ContrastMap::BLOCK;
+}
+
+bool AllAtSymbols(const std::vector<PointI>& middles, const std::vector<SymbolArea>& areas)
+{
 	return std::all_of(middles.begin(), middles.end(), [&](const PointI& p) {
-		return std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) {
-			return p.x >= b.left && p.x <= b.right && p.y >= b.top && p.y <= b.bottom;
-		});
+		return std::any_of(areas.begin(), areas.end(), [&](const SymbolArea& a) { return a.contains(p); });
 	});
 }
 

@@ -52,12 +52,21 @@ public:
 /// hold a symbol: well below a printed symbol's contrast even in shadow or under blur.
 constexpr int AREA_CONTRAST = 16;
 
-/// Whether every point of `middles` (solid areas of contrast, see ContrastMap::solidAreaMiddles) lies at one of
-/// the symbols at `places`: within its bounding box grown by an eighth of its larger side (at most its smaller
-/// side) and a block, which takes in the edge blocks of a symbol and the human-readable text printed under a
-/// linear symbol (about a tenth of its length), but not a second symbol outside its quiet zone. Where they all
-/// do, the image holds nothing else to read. A thin place (a linear misreading along the timing pattern of a
-/// matrix symbol, say) does not reach over the symbol around it.
-bool AllAtSymbols(const std::vector<PointI>& middles, const std::vector<CornerQuad>& places);
+/// The area around a symbol read that counts as its own: its bounding box, grown by a block (its edge blocks) and
+/// by an eighth of its larger side (at most its smaller side), which takes in a matrix symbol's quiet zone but not
+/// a second symbol beyond it. Under and over the bars of an upright or quarter-turned `linear` symbol the area
+/// reaches a quarter of its length (at most its height), for the human-readable text printed there; along its
+/// length it keeps to the block. A thin place (a linear misreading along the timing pattern of a matrix symbol,
+/// say) does not reach over the symbol around it.
+struct SymbolArea {
+	int left, top, right, bottom;
+
+	SymbolArea(const CornerQuad& place, bool linear = false, int orientation = 0);
+	bool contains(PointI p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
+};
+
+/// Whether every point of `middles` (solid areas of contrast, see ContrastMap::solidAreaMiddles) lies in one of
+/// `areas`: then the image holds nothing else to read.
+bool AllAtSymbols(const std::vector<PointI>& middles, const std::vector<SymbolArea>& areas);
 
 } // namespace Symbra

@@ -72,10 +72,15 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 	if (maxSymbols <= 0) maxSymbols = std::numeric_limits<int>::max();
 
 	std::vector<CornerQuad> taken = alreadyTaken; // and the places of the valid symbols found in this bitmap
-	auto keep = [this, &taken](std::vector<Result>& found) {
+	std::vector<SymbolArea> areas(alreadyTaken.begin(), alreadyTaken.end()); // the areas of all of them
+	auto keep = [this, &taken, &areas](std::vector<Result>& found) {
 		if (!_opts.keepInvalid()) std::erase_if(found, [](const Result& r) { return !r.isValid(); });
 		for (const auto& r : found)
-			if (r.isValid()) taken.push_back(r.position());
+			if (r.isValid()) {
+				taken.push_back(r.position());
+				areas.emplace_back(r.position(), BarcodeFormats(BarcodeFormat::LinearCodes).testFlag(r.format()),
+								   r.orientation());
+			}
 	};
 
 	// Once symbols are found, the readers still to come are left out where every area of contrast in the bitmap
@@ -85,7 +90,7 @@ std::vector<Result> MultiFormatReader::readMultiple(const BinaryBitmap& image, i
 	auto restIsPlain = [&] {
 		if (taken.empty()) return false;
 		if (!contrastAreas) contrastAreas = ContrastMap(image.luminance(), AREA_CONTRAST).solidAreaMiddles();
-		return AllAtSymbols(*contrastAreas, taken);
+		return AllAtSymbols(*contrastAreas, areas);
 	};
 
 	// Where more than one symbol is wanted, the row-based readers read the bitmap before the others: PDF417, then

@@ -151,9 +151,9 @@ std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options
 	auto restIsPlain = [&] {
 		if (res.empty()) return false;
 		if (!contrastAreas) contrastAreas = ContrastMap(lum, AREA_CONTRAST).solidAreaMiddles();
-		std::vector<CornerQuad> places;
-		for (const auto& r : res) places.push_back(r.position());
-		return AllAtSymbols(*contrastAreas, places);
+		std::vector<SymbolArea> areas;
+		for (const auto& r : res) areas.emplace_back(r.position(), IsLinear(r.format()), r.orientation());
+		return AllAtSymbols(*contrastAreas, areas);
 	};
 	// Reads one layer with `layerReader`, upright and (when asked and `lastResort` is false) inverted, adding
 	// the symbols not found before; false once maxSymbols are found. A layer is the image reduced by a whole

@@ -84,18 +84,27 @@ TEST(ContrastMapTest, EdgesColourAndTinyImages)
 	EXPECT_EQ(tiny.solidAreaMiddles(), std::vector<PointI>{PointI(0, 0)});
 }
 
-TEST(ContrastMapTest, AreasAtSymbolsIncludeQuietZoneAndTextButNotWhatAThinPlaceLiesOn)
+TEST(ContrastMapTest, SymbolAreasTakeInEdgesAndTextButNotASymbolBeside)
 {
 	auto box = [](int left, int top, int right, int bottom) {
 		return CornerQuad{PointI{left, top}, {right, top}, {right, bottom}, {left, bottom}};
 	};
-	// A 200 x 100 symbol reaches 25 + 8 pixels beyond its box: the text under a linear symbol is at it.
-	const std::vector<CornerQuad> symbol = {box(100, 100, 300, 200)};
-	EXPECT_TRUE(AllAtSymbols({PointI(200, 150), PointI(200, 225), PointI(67, 100)}, symbol));
-	EXPECT_FALSE(AllAtSymbols({PointI(200, 150), PointI(200, 240)}, symbol));
+	// A 200 x 100 matrix symbol: 25 + 8 pixels all round.
+	const std::vector<SymbolArea> matrix = {SymbolArea(box(100, 100, 300, 200))};
+	EXPECT_TRUE(AllAtSymbols({PointI(200, 150), PointI(200, 225), PointI(67, 100)}, matrix));
+	EXPECT_FALSE(AllAtSymbols({PointI(200, 150), PointI(200, 240)}, matrix));
+	// An upright linear symbol as long: 50 + 8 pixels under and over its bars for its text, 8 along it.
+	const std::vector<SymbolArea> linear = {SymbolArea(box(100, 100, 300, 200), true, 180)};
+	EXPECT_TRUE(AllAtSymbols({PointI(200, 255), PointI(92, 150)}, linear));
+	EXPECT_FALSE(AllAtSymbols({PointI(200, 262)}, linear));
+	EXPECT_FALSE(AllAtSymbols({PointI(90, 150)}, linear));
+	// Turned by a quarter, its text is beside it.
+	const std::vector<SymbolArea> turned = {SymbolArea(box(100, 100, 200, 300), true, 90)};
+	EXPECT_TRUE(AllAtSymbols({PointI(255, 200)}, turned));
+	EXPECT_FALSE(AllAtSymbols({PointI(150, 90)}, turned));
 	// A place 3 pixels high (a misreading along a row of modules) reaches only 3 + 8 pixels beyond itself.
-	const std::vector<CornerQuad> thin = {box(100, 100, 300, 103)};
-	EXPECT_TRUE(AllAtSymbols({PointI(200, 112)}, thin));
+	const std::vector<SymbolArea> thin = {SymbolArea(box(100, 100, 300, 103), true, 0)};
+	EXPECT_TRUE(AllAtSymbols({PointI(200, 114)}, thin));
 	EXPECT_FALSE(AllAtSymbols({PointI(200, 120)}, thin));
 	// Nothing to cover is covered; something to cover needs a place.
 	EXPECT_TRUE(AllAtSymbols({}, {}));
