@@ -10,7 +10,7 @@ ContrastMap::ContrastMap(const ImageView& lum, int threshold)
 	: _width(lum.width())
 	, _height(lum.height())
 {
-	if (_width < BLOCK || _height < BLOCK) {
+	if (_width < 3 * BLOCK || _height < 3 * BLOCK) {
 		_all = true;
 		return;
 	}

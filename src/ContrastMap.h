@@ -17,7 +17,7 @@ class ContrastMap {
 	int _width = 0, _height = 0, _blocksX = 0, _blocksY = 0;
 	std::vector<uint8_t> _marks;  // per block: its range reaches the threshold
 	std::vector<uint8_t> _around; // per block: it or one of its 8 neighbours has a mark
-	bool _all = false;            // an image smaller than a block counts as contrast everywhere
+	bool _all = false;            // an image too small for a solid area counts as contrast everywhere
 
 	bool isSolid(int bx, int by) const; // the block and its 8 neighbours have contrast
 

@@ -55,13 +55,13 @@ TEST(ContrastMapTest, MarksTheBlocksOfAStripedPatchAndTheirNeighbours)
 
 TEST(ContrastMapTest, EdgesColourAndTinyImages)
 {
-	// 21 columns: the last block (pixels 13..20) overlaps its neighbour and sees stripes in the last columns.
-	const int w = 21, h = 16;
-	const auto px = Picture(w, h, [](int x, int) { return x >= 17; });
+	// 29 columns: the last block (pixels 21..28) overlaps its neighbour and sees stripes in the last columns.
+	const int w = 29, h = 24;
+	const auto px = Picture(w, h, [](int x, int) { return x >= 25; });
 	const ContrastMap map(ImageView(px.data(), w, h, ImageFormat::Lum), 24);
-	EXPECT_TRUE(map.at(20, 0));
-	EXPECT_TRUE(map.at(16, 15));
-	EXPECT_FALSE(map.at(15, 0));
+	EXPECT_TRUE(map.at(28, 0));
+	EXPECT_TRUE(map.at(24, 23));
+	EXPECT_FALSE(map.at(20, 0));
 
 	// A colour image counts by its green channel, as the grey-level readers take it.
 	std::vector<uint8_t> rgb(w * h * 3);
@@ -71,10 +71,15 @@ TEST(ContrastMapTest, EdgesColourAndTinyImages)
 		rgb[3 * i + 2] = 128;
 	}
 	const ContrastMap colour(ImageView(rgb.data(), w, h, ImageFormat::RGB), 24);
-	EXPECT_TRUE(colour.at(20, 0));
+	EXPECT_TRUE(colour.at(28, 0));
 	EXPECT_FALSE(colour.at(0, 0));
 
-	// An image smaller than a block is contrast everywhere inside it.
+	// An image too small for a solid area (under 3 blocks either way) counts as contrast everywhere inside it:
+	// it is not left out for lack of one.
+	const auto strip = Picture(64, 23, [](int, int) { return false; });
+	const ContrastMap thin(ImageView(strip.data(), 64, 23, ImageFormat::Lum), 24);
+	EXPECT_TRUE(thin.at(0, 0));
+	EXPECT_TRUE(thin.hasSolidArea());
 	const uint8_t one = 77;
 	const ContrastMap tiny(ImageView(&one, 1, 1, ImageFormat::Lum), 24);
 	EXPECT_TRUE(tiny.at(0, 0));
