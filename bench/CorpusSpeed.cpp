@@ -90,6 +90,25 @@ uint64_t SumPixels(const Grey& g)
 	return sum;
 }
 
+// The floor of one image: the time of one SumPixels, measured over enough passes in a row to take a millisecond
+// (a small image is summed in microseconds, about the cost of reading the clock), the median of `repeat` such.
+double FloorMs(const Grey& g, int repeat)
+{
+	volatile uint64_t sink = 0;
+	int passes = 1;
+	for (;;) {
+		const double start = CpuMs();
+		for (int i = 0; i < passes; ++i) sink = sink + SumPixels(g);
+		if (CpuMs() - start >= 1 || passes >= (1 << 20)) break;
+		passes *= 2;
+	}
+	return MedianMs(repeat,
+					[&] {
+						for (int i = 0; i < passes; ++i) sink = sink + SumPixels(g);
+					}) /
+		   passes;
+}
+
 bool AllFound(const std::vector<Testing::ManifestSymbol>& want, std::vector<std::pair<std::string, std::string>> got,
 			  bool (*same)(const Testing::ManifestSymbol&, const std::pair<std::string, std::string>&))
 {
@@ -267,8 +286,7 @@ int main(int argc, char** argv)
 		row.symbraOk += e.symbols.empty() ? got.empty() : AllFound(e.symbols, got, SymbraSame);
 		row.symbraMs.push_back(MedianMs(repeat, [&] { ReadBarcodes(view, options); }));
 
-		volatile uint64_t sink = 0;
-		row.floorMs.push_back(MedianMs(std::max(repeat, 5), [&] { sink = sink + SumPixels(g); }));
+		row.floorMs.push_back(FloorMs(g, std::max(repeat, 5)));
 #ifdef SYMBRA_WITH_ZBAR
 		if (useZbar) {
 			auto zgot = zbar.read(g, true);
