@@ -67,6 +67,21 @@ inline void ThresholdBytes(const uint8_t* src, const uint8_t* thresholds, uint8_
 	for (; i < n; ++i) dst[i] = src[i] <= thresholds[i] ? 0xFF : 0;
 }
 
+/// The `width` x `height` bytes at `data` (`pixStride` apart, rows `rowStride` apart) as rows of consecutive
+/// bytes, for the loops that step through them: `data` itself where the bytes already are, else a copy packed
+/// into `buffer` (then `rowStride` becomes `width`).
+inline const uint8_t* PackedRows(const uint8_t* data, ptrdiff_t& rowStride, ptrdiff_t pixStride, int width, int height,
+								 std::vector<uint8_t>& buffer)
+{
+	if (pixStride == 1) return data;
+	buffer.resize(static_cast<size_t>(width) * height);
+	for (int y = 0; y < height; ++y)
+		for (int x = 0; x < width; ++x)
+			buffer[static_cast<size_t>(y) * width + x] = data[y * rowStride + x * pixStride];
+	rowStride = width;
+	return buffer.data();
+}
+
 /// Calls out(bx, by, min, max) with the darkest and the lightest pixel of every block of 8 x 8 pixels of the
 /// `width` x `height` bytes at `data` (rows `rowStride` apart, both sizes at least 8), row by row. The last block of
 /// a row or column overlaps its neighbour instead of running past the image's edge.

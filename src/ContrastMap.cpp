@@ -22,37 +22,12 @@ ContrastMap::ContrastMap(const ImageView& lum, int threshold)
 	// The block kernel steps through consecutive bytes: other layouts (the green channel of a colour image, as
 	// the grey-level readers take it) are packed first.
 	std::vector<uint8_t> packed;
-	const uint8_t* data = lum.data();
 	ptrdiff_t rowStride = lum.rowStride();
-	if (lum.pixelStride() != 1) {
-		packed.resize(static_cast<size_t>(_width) * _height);
-		for (int y = 0; y < _height; ++y)
-			for (int x = 0; x < _width; ++x)
-				packed[static_cast<size_t>(y) * _width + x] = lum.data(x, y)[GreenIndex(lum.format())];
-		data = packed.data();
-		rowStride = _width;
-	}
+	const uint8_t* data = Kernels::PackedRows(lum.data() + GreenIndex(lum.format()), rowStride, lum.pixelStride(),
+											  _width, _height, packed);
 	Kernels::ForEachBlockMinMax(data, rowStride, _width, _height, [&](int bx, int by, int mn, int mx) {
 		_marks[static_cast<size_t>(by) * _blocksX + bx] = mx - mn >= threshold;
 	});
-
-	// Marks spread to the neighbours: the middle of a bar or space wider than a block has no contrast of its
-	// own, and a line just outside a marked block still crosses the edge inside it.
-	std::vector<uint8_t> rows(blocks);
-	for (int by = 0; by < _blocksY; ++by) {
-		const uint8_t* m = _marks.data() + static_cast<size_t>(by) * _blocksX;
-		uint8_t* r = rows.data() + static_cast<size_t>(by) * _blocksX;
-		for (int bx = 0; bx < _blocksX; ++bx)
-			r[bx] = m[bx] | (bx > 0 ? m[bx - 1] : 0) | (bx + 1 < _blocksX ? m[bx + 1] : 0);
-	}
-	_around.resize(blocks);
-	for (int by = 0; by < _blocksY; ++by) {
-		uint8_t* a = _around.data() + static_cast<size_t>(by) * _blocksX;
-		for (int dy = std::max(0, by - 1); dy <= std::min(_blocksY - 1, by + 1); ++dy) {
-			const uint8_t* r = rows.data() + static_cast<size_t>(dy) * _blocksX;
-			for (int bx = 0; bx < _blocksX; ++bx) a[bx] |= r[bx];
-		}
-	}
 }
 
 bool ContrastMap::isSolid(int bx, int by) const
@@ -62,15 +37,6 @@ bool ContrastMap::isSolid(int bx, int by) const
 		for (int dx = -1; dx <= 1; ++dx)
 			if (!_marks[static_cast<size_t>(by + dy) * _blocksX + bx + dx]) return false;
 	return true;
-}
-
-bool ContrastMap::hasSolidArea() const
-{
-	if (_all) return true;
-	for (int by = 1; by + 1 < _blocksY; ++by)
-		for (int bx = 1; bx + 1 < _blocksX; ++bx)
-			if (isSolid(bx, by)) return true;
-	return false;
 }
 
 std::vector<PointI> ContrastMap::solidAreaMiddles() const

@@ -15,9 +15,8 @@ namespace Symbra {
 /// leave lines and layers without any contrast alone. One pass over the pixels (the binarizer's block kernel).
 class ContrastMap {
 	int _width = 0, _height = 0, _blocksX = 0, _blocksY = 0;
-	std::vector<uint8_t> _marks;  // per block: its range reaches the threshold
-	std::vector<uint8_t> _around; // per block: it or one of its 8 neighbours has a mark
-	bool _all = false;            // an image too small for a solid area counts as contrast everywhere
+	std::vector<uint8_t> _marks; // per block: its range reaches the threshold
+	bool _all = false;           // an image too small for a solid area counts as contrast everywhere
 
 	bool isSolid(int bx, int by) const; // the block and its 8 neighbours have contrast
 
@@ -26,13 +25,6 @@ public:
 
 	ContrastMap(const ImageView& lum, int threshold);
 
-	/// Whether the block holding pixel (x, y) or a neighbouring block has contrast (false outside the image).
-	bool near(int x, int y) const
-	{
-		if (x < 0 || y < 0 || x >= _width || y >= _height) return false;
-		return _all || _around[static_cast<size_t>(y / BLOCK) * _blocksX + x / BLOCK];
-	}
-
 	/// Whether the block holding pixel (x, y) has contrast (false outside the image).
 	bool at(int x, int y) const
 	{
@@ -40,11 +32,8 @@ public:
 		return _all || _marks[static_cast<size_t>(y / BLOCK) * _blocksX + x / BLOCK];
 	}
 
-	/// Whether some block with contrast has contrast in all its 8 neighbours too: an area of 3 x 3 blocks,
-	/// the least a symbol of modules as small as a pixel and a half covers.
-	bool hasSolidArea() const;
-
-	/// The middles of the blocks that have contrast in all their 8 neighbours too (see hasSolidArea).
+	/// The middles of the blocks that have contrast in all their 8 neighbours too: areas of 3 x 3 blocks, the
+	/// least a symbol of modules as small as a pixel and a half covers (an image too small for one has its middle).
 	std::vector<PointI> solidAreaMiddles() const;
 };
 

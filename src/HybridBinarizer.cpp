@@ -151,14 +151,9 @@ std::shared_ptr<const BitMatrix> HybridBinarizer::getBlackMatrix() const
 
 	// The block loops step through consecutive bytes; any other layout is packed first.
 	std::vector<uint8_t> packed;
-	LumRows img{px.data, px.rowStride, px.width, px.height};
-	if (px.pixStride != 1) {
-		packed.resize(static_cast<size_t>(px.width) * px.height);
-		for (int y = 0; y < px.height; ++y)
-			for (int x = 0; x < px.width; ++x)
-				packed[static_cast<size_t>(y) * px.width + x] = px.row(y)[x * px.pixStride];
-		img = {packed.data(), px.width, px.width, px.height};
-	}
+	ptrdiff_t rowStride = px.rowStride;
+	const uint8_t* data = Kernels::PackedRows(px.data, rowStride, px.pixStride, px.width, px.height, packed);
+	LumRows img{data, rowStride, px.width, px.height};
 
 	const int blocksX = (img.width + BLOCK_SIZE - 1) / BLOCK_SIZE;
 	const int blocksY = (img.height + BLOCK_SIZE - 1) / BLOCK_SIZE;

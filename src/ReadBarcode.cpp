@@ -147,13 +147,16 @@ std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options
 	// Once symbols are read, the inverted bitmaps and the reduced layers are left out where every area of
 	// contrast in the image lies at a symbol read: there is nothing else to find (a light-on-dark symbol, or one
 	// that only the reduced layers read, would be an area of its own).
-	std::optional<std::vector<PointI>> contrastAreas;
+	std::optional<std::vector<PointI>> contrastAreas; // the image's solid areas of contrast, once asked for
+	auto solidAreas = [&]() -> const std::vector<PointI>& {
+		if (!contrastAreas) contrastAreas = ContrastMap(lum, AREA_CONTRAST).solidAreaMiddles();
+		return *contrastAreas;
+	};
 	auto restIsPlain = [&] {
 		if (res.empty()) return false;
-		if (!contrastAreas) contrastAreas = ContrastMap(lum, AREA_CONTRAST).solidAreaMiddles();
 		std::vector<SymbolArea> areas;
 		for (const auto& r : res) areas.emplace_back(r.position(), IsLinear(r.format()), r.orientation());
-		return AllAtSymbols(*contrastAreas, areas);
+		return AllAtSymbols(solidAreas(), areas);
 	};
 	// Reads one layer with `layerReader`, upright and (when asked and `lastResort` is false) inverted, adding
 	// the symbols not found before; false once maxSymbols are found. A layer is the image reduced by a whole
@@ -235,7 +238,7 @@ std::vector<Result> ReadAll(const ImageView& image, const ReaderOptions& options
 	// An image without a patch of contrast of 3 x 3 blocks (a blank page, a wall, a smooth gradient with a
 	// little sensor noise) holds no symbol, however blurred: the least a symbol covers with modules as small as
 	// these attempts read is such an area of blocks whose grey levels differ by at least AREA_CONTRAST.
-	if (!ContrastMap(lum, AREA_CONTRAST).hasSolidArea()) return res;
+	if (solidAreas().empty()) return res;
 	if (!readLayer(UnsharpMasked(lum), true, reader)) return res;
 
 	// Then, for matrix symbols, the image enlarged twice. Modules of one and a half to two pixels, turned off

@@ -26,7 +26,7 @@ std::vector<uint8_t> Picture(int w, int h, Patch patch)
 
 } // namespace
 
-TEST(ContrastMapTest, MarksTheBlocksOfAStripedPatchAndTheirNeighbours)
+TEST(ContrastMapTest, MarksTheBlocksOfAStripedPatch)
 {
 	// The patch covers the blocks 2..4 x 1..3 (pixels 16..39 x 8..31) of a 64 x 48 picture.
 	const int w = 64, h = 48;
@@ -36,21 +36,17 @@ TEST(ContrastMapTest, MarksTheBlocksOfAStripedPatchAndTheirNeighbours)
 	EXPECT_TRUE(map.at(39, 31));
 	EXPECT_FALSE(map.at(15, 8)); // the noise stays below the threshold
 	EXPECT_FALSE(map.at(40, 31));
-	EXPECT_TRUE(map.near(8, 0)); // next to a marked block
-	EXPECT_TRUE(map.near(47, 39));
-	EXPECT_FALSE(map.near(7, 20)); // two blocks away
-	EXPECT_FALSE(map.near(48, 20));
 	EXPECT_FALSE(map.at(-1, 10));
-	EXPECT_FALSE(map.near(64, 10));
-	EXPECT_TRUE(map.hasSolidArea());
+	EXPECT_FALSE(map.at(64, 10));
+	EXPECT_FALSE(map.solidAreaMiddles().empty());
 	EXPECT_EQ(map.solidAreaMiddles(), std::vector<PointI>{PointI(28, 20)}); // block (3, 2), the patch's middle
 
 	// Noise alone is no contrast at this threshold, and a patch of 2 x 2 blocks no solid area.
 	const auto plain = Picture(w, h, [](int, int) { return false; });
-	EXPECT_FALSE(ContrastMap(ImageView(plain.data(), w, h, ImageFormat::Lum), 24).hasSolidArea());
-	EXPECT_TRUE(ContrastMap(ImageView(plain.data(), w, h, ImageFormat::Lum), 8).hasSolidArea());
+	EXPECT_TRUE(ContrastMap(ImageView(plain.data(), w, h, ImageFormat::Lum), 24).solidAreaMiddles().empty());
+	EXPECT_FALSE(ContrastMap(ImageView(plain.data(), w, h, ImageFormat::Lum), 8).solidAreaMiddles().empty());
 	const auto small = Picture(w, h, [](int x, int y) { return x >= 16 && x < 32 && y >= 8 && y < 24; });
-	EXPECT_FALSE(ContrastMap(ImageView(small.data(), w, h, ImageFormat::Lum), 24).hasSolidArea());
+	EXPECT_TRUE(ContrastMap(ImageView(small.data(), w, h, ImageFormat::Lum), 24).solidAreaMiddles().empty());
 }
 
 TEST(ContrastMapTest, EdgesColourAndTinyImages)
@@ -79,13 +75,12 @@ TEST(ContrastMapTest, EdgesColourAndTinyImages)
 	const auto strip = Picture(64, 23, [](int, int) { return false; });
 	const ContrastMap thin(ImageView(strip.data(), 64, 23, ImageFormat::Lum), 24);
 	EXPECT_TRUE(thin.at(0, 0));
-	EXPECT_TRUE(thin.hasSolidArea());
+	EXPECT_FALSE(thin.solidAreaMiddles().empty());
 	const uint8_t one = 77;
 	const ContrastMap tiny(ImageView(&one, 1, 1, ImageFormat::Lum), 24);
 	EXPECT_TRUE(tiny.at(0, 0));
-	EXPECT_TRUE(tiny.near(0, 0));
 	EXPECT_FALSE(tiny.at(1, 0));
-	EXPECT_TRUE(tiny.hasSolidArea());
+	EXPECT_FALSE(tiny.solidAreaMiddles().empty());
 	EXPECT_EQ(tiny.solidAreaMiddles(), std::vector<PointI>{PointI(0, 0)});
 }
 
